@@ -1,0 +1,2 @@
+// Kinds of entity, their assets, templates and behaviours.
+#include "game/GameEnts.h"

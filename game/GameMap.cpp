@@ -1,0 +1,2 @@
+// Builds a level from its text map.
+#include "game/GameMap.h"

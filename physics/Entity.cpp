@@ -1,0 +1,2 @@
+// The entity record: life, movement, collision, lighting.
+#include "physics/Entity.h"

@@ -1,0 +1,2 @@
+// Vectors and the swept circle test.
+#include "physics/Util.h"

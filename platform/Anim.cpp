@@ -1,0 +1,2 @@
+// Sprite-strip animations and their players.
+#include "platform/Anim.h"

@@ -1,0 +1,2 @@
+// Software mixer over the audio device.
+#include "platform/Audio.h"

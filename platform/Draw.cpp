@@ -1,0 +1,2 @@
+// Window, frame loop, images, text and screenshots.
+#include "platform/Draw.h"

@@ -1,0 +1,2 @@
+// Keyboard and mouse as logical keys and a direction.
+#include "platform/Input.h"

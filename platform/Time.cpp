@@ -1,0 +1,2 @@
+// Microsecond clock and precise pause.
+#include "platform/Time.h"
