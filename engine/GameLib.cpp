@@ -11,7 +11,7 @@
 // ---- Drawing and camera ----
 
 // View: top-left corner in world pixels (y down) and size in pixels.
-int _game_pos[2] = {0, 0};
-int _game_size[2] = {0, 0};
+static int _game_pos[2] = {0, 0};
+static int _game_size[2] = {0, 0};
 
 // ---- Positional sound ----
