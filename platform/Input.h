@@ -1,5 +1,48 @@
 // Keyboard and mouse as logical keys and a direction.
+// Statuses change only in Input_Frame, which the frame loop calls before every step.
 #ifndef PLATFORM_INPUT_H
 #define PLATFORM_INPUT_H
+
+enum InputKey {
+  InputKey_Action1 = 0,   // Z
+  InputKey_Action2 = 1,   // X
+  InputKey_Up = 2,        // up arrow
+  InputKey_Down = 3,      // down arrow
+  InputKey_Left = 4,      // left arrow
+  InputKey_Right = 5,     // right arrow
+  InputKey_Jump = 6,      // space
+  InputKey_Continue = 7,  // Return or keypad Enter
+  InputKey_Max = 8
+};
+
+enum InputKeyStatus {
+  InputKey_Released = 0,
+  InputKey_Pressed = 1,  // went down since the previous sample
+  InputKey_Holded = 2    // down at this sample and the previous one
+};
+
+// Starts the joystick subsystem (result ignored) and releases every key; returns 1.
+int Input_Init();
+
+// Samples the keyboard (or the feed) and advances every key's status.
+void Input_Frame();
+
+// Advances one key's status from a raw down flag (non-zero = down).
+void Input_SetKey(InputKey key, int status);
+
+// The key's current status.
+InputKeyStatus Input_GetKey(InputKey key);
+
+// 1 if some key is InputKey_Pressed at this sample, else 0.
+int Input_AnyKey();
+
+// Writes a unit direction (mouse while a button is down, else the arrows) to
+// dir[0], dir[1] and returns 1; writes (0, 0) and returns 0 when there is none.
+int Input_GetDir(float* dir);
+
+// While down is non-null, Input_Frame reads key k as held when down[k] != 0
+// (InputKey_Max entries) instead of the keyboard, with no SDL call, and
+// Input_GetDir reads only the arrow keys; null returns to the keyboard and mouse.
+void Input_SetFeed(const int* down);
 
 #endif
