@@ -1,2 +1,523 @@
 // Kinds of entity, their assets, templates and behaviours.
+// Assets and templates are built once by GameEnts_Init and never released;
+// every live entity is a copy of a template. The behaviours run inside the
+// world step and report the state of play through game/main.h.
 #include "game/GameEnts.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <math.h>
+
+#include "game/main.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+
+// ---- Assets ----
+
+DrawImg img_barrel, img_barrel2;
+DrawImg img_floor, img_floor_left, img_floor_right, img_floor_center;
+DrawImg img_column, img_column_faded, img_rock, img_lamp;
+DrawImg img_hole_spiked;
+Anim anim_hole_lava;
+DrawImg img_player_up, img_player_down, img_player_left, img_player_right;
+DrawImg img_savepoint;
+Anim anim_savepoint_active, anim_exitpoint;
+DrawImg img_endpoint;
+DrawImg img_arrowshooter_up, img_arrowshooter_down;
+DrawImg img_arrowshooter_left, img_arrowshooter_right;
+DrawImg img_arrow_up, img_arrow_down, img_arrow_left, img_arrow_right;
+Anim anim_fire;
+DrawImg img_player_broken;
+
+AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow;
+AudioSnd snd_burn, snd_fillhole, snd_drag;
+
+// One picture file: a still image when frames is 0, else a strip.
+struct PictureAsset {
+  const char* file;
+  void** handle;
+  int frames;
+  float fps;
+  int ox, oy;  // top-left corner relative to the entity's position
+};
+
+// Load order matters only for the messages, but keep it as listed.
+static const PictureAsset _pictures[] = {
+    {"data/barrel.bmp", &img_barrel, 0, 0.0f, -16, -32},
+    {"data/barrel2.bmp", &img_barrel2, 0, 0.0f, -16, -16},
+    {"data/floor.bmp", &img_floor, 0, 0.0f, -16, -16},
+    {"data/floor_left.bmp", &img_floor_left, 0, 0.0f, -16, -16},
+    {"data/floor_right.bmp", &img_floor_right, 0, 0.0f, -16, -16},
+    {"data/floor_center.bmp", &img_floor_center, 0, 0.0f, -16, -16},
+    {"data/column.bmp", &img_column, 0, 0.0f, -16, -80},
+    {"data/column_faded.bmp", &img_column_faded, 0, 0.0f, -16, -80},
+    {"data/rock.bmp", &img_rock, 0, 0.0f, -16, -32},
+    {"data/lamp.bmp", &img_lamp, 0, 0.0f, -16, -48},
+    {"data/hole_spiked.bmp", &img_hole_spiked, 0, 0.0f, -16, -16},
+    {"data/hole_lava.bmp", &anim_hole_lava, 2, 3.0f, -16, -16},
+    {"data/player_up.bmp", &img_player_up, 0, 0.0f, -16, -48},
+    {"data/player_down.bmp", &img_player_down, 0, 0.0f, -16, -48},
+    {"data/player_left.bmp", &img_player_left, 0, 0.0f, -16, -48},
+    {"data/player_right.bmp", &img_player_right, 0, 0.0f, -16, -48},
+    {"data/save_point.bmp", &img_savepoint, 0, 0.0f, -16, -16},
+    {"data/save_point_active.bmp", &anim_savepoint_active, 2, 5.0f, -16, -16},
+    {"data/exit_point.bmp", &anim_exitpoint, 2, 10.0f, -16, -48},
+    {"data/end_point.bmp", &img_endpoint, 0, 0.0f, -16, -32},
+    {"data/arrowshooter_up.bmp", &img_arrowshooter_up, 0, 0.0f, -16, -16},
+    {"data/arrowshooter_down.bmp", &img_arrowshooter_down, 0, 0.0f, -16, -16},
+    {"data/arrowshooter_left.bmp", &img_arrowshooter_left, 0, 0.0f, -16, -16},
+    {"data/arrowshooter_right.bmp", &img_arrowshooter_right, 0, 0.0f, -16, -16},
+    {"data/arrow_up.bmp", &img_arrow_up, 0, 0.0f, -16, -16},
+    {"data/arrow_down.bmp", &img_arrow_down, 0, 0.0f, -16, -16},
+    {"data/arrow_left.bmp", &img_arrow_left, 0, 0.0f, -16, -16},
+    {"data/arrow_right.bmp", &img_arrow_right, 0, 0.0f, -16, -16},
+    {"data/fire.bmp", &anim_fire, 3, 5.0f, -16, -48},
+    {"data/player_broken.bmp", &img_player_broken, 0, 0.0f, -16, -48},
+};
+
+struct SoundAsset {
+  const char* file;
+  AudioSnd* handle;
+};
+
+static const SoundAsset _sounds[] = {
+    {"data/Hit_Hurt10.wav", &snd_arrowhit},
+    {"data/Powerup10.wav", &snd_exitpoint},
+    {"data/Powerup30.wav", &snd_savepoint},
+    {"data/Laser_Shoot2.wav", &snd_shootarrow},
+    {"data/Explosion2.wav", &snd_burn},
+    {"data/Hit_Hurt16.wav", &snd_fillhole},
+    {"data/Explosion16.wav", &snd_drag},
+};
+
+// ---- Templates ----
+
+Entity* ent_player;
+Entity* ent_barrel;
+Entity* ent_column;
+Entity* ent_column_faded;
+Entity* ent_rock;
+Entity* ent_lamp;
+Entity* ent_floor;
+Entity* ent_floor_right;
+Entity* ent_floor_left;
+Entity* ent_floor_center;
+Entity* ent_hole_spiked;
+Entity* ent_hole_filled;
+Entity* ent_hole_lava;
+Entity* ent_arrowshooter_up;
+Entity* ent_arrowshooter_down;
+Entity* ent_arrowshooter_left;
+Entity* ent_arrowshooter_right;
+Entity* ent_arrow_up;
+Entity* ent_arrow_down;
+Entity* ent_arrow_left;
+Entity* ent_arrow_right;
+Entity* ent_exitpoint;
+Entity* ent_endpoint;
+Entity* ent_savepoint;
+
+// Effects only behaviours spawn.
+static Entity* ent_fire;
+static Entity* ent_player_broken;
+
+// The save point shown active, or null.
+static Entity* _savepoint;
+
+struct TemplateName {
+  const char* name;
+  Entity** ent;
+};
+
+static const TemplateName _template_names[] = {
+    {"player", &ent_player},
+    {"barrel", &ent_barrel},
+    {"column", &ent_column},
+    {"column_faded", &ent_column_faded},
+    {"rock", &ent_rock},
+    {"lamp", &ent_lamp},
+    {"floor", &ent_floor},
+    {"floor_left", &ent_floor_left},
+    {"floor_right", &ent_floor_right},
+    {"floor_center", &ent_floor_center},
+    {"hole_spiked", &ent_hole_spiked},
+    {"hole_filled", &ent_hole_filled},
+    {"hole_lava", &ent_hole_lava},
+    {"arrow_up", &ent_arrow_up},
+    {"arrow_down", &ent_arrow_down},
+    {"arrow_left", &ent_arrow_left},
+    {"arrow_right", &ent_arrow_right},
+    {"arrowshooter_up", &ent_arrowshooter_up},
+    {"arrowshooter_down", &ent_arrowshooter_down},
+    {"arrowshooter_left", &ent_arrowshooter_left},
+    {"arrowshooter_right", &ent_arrowshooter_right},
+    {"savepoint", &ent_savepoint},
+    {"exitpoint", &ent_exitpoint},
+    {"endpoint", &ent_endpoint},
+    {"fire", &ent_fire},
+    {"player_broken", &ent_player_broken},
+};
+
+Entity* GameEnts_Template(const char* name) {
+  if (!name) return nullptr;
+  for (const TemplateName& t : _template_names) {
+    if (strcmp(t.name, name) == 0) return *t.ent;
+  }
+  return nullptr;
+}
+
+static void LoadAssets() {
+  for (const PictureAsset& p : _pictures) {
+    if (p.frames == 0) {
+      DrawImg img = Draw_LoadImage(p.file);
+      if (img) Draw_SetOffset(img, p.ox, p.oy);
+      *p.handle = img;
+    } else {
+      Anim anim = Anim_LoadAnim(p.file, p.frames, p.fps);
+      if (anim) Anim_SetOffset(anim, p.ox, p.oy);
+      *p.handle = anim;
+    }
+  }
+  for (const SoundAsset& s : _sounds) *s.handle = Audio_LoadSound(s.file);
+}
+
+void GameEnts_Init() {
+  LoadAssets();
+
+  Entity* base = Entity_New();
+  base->mass = -1.0f;
+  base->flags = 0;
+  Entity_SetLight(base, 0.0f, 0.0f, 0.0f, 1.0f);
+
+  ent_player = Entity_Copy(base);
+  ent_player->type = Ent_Player;
+  ent_player->flags = EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light;
+  ent_player->radius = 16.0f;
+  ent_player->mass = 70.0f;
+  ent_player->fric_static = 0.5f;
+  Entity_SetLight(ent_player, 0.4f, 0.4f, 0.4f, 96.0f);
+  AnimPlay_SetImg(&ent_player->anim, img_player_down);
+  ent_player->proc = player_proc;
+  ent_player->collision = player_collision;
+
+  ent_barrel = Entity_Copy(base);
+  ent_barrel->type = Ent_Barrel;
+  ent_barrel->flags = EntityFlag_Collision | EntityFlag_Overlap;
+  ent_barrel->radius = 16.0f;
+  ent_barrel->mass = 100.0f;
+  ent_barrel->fric_static = 0.5f;
+  AnimPlay_SetImg(&ent_barrel->anim, img_barrel);
+  ent_barrel->proc = barrel_proc;
+
+  ent_column = Entity_Copy(base);
+  ent_column->type = Ent_Column;
+  ent_column->flags = EntityFlag_Collision;
+  ent_column->radius = 12.0f;
+  AnimPlay_SetImg(&ent_column->anim, img_column);
+
+  ent_column_faded = Entity_Copy(ent_column);
+  AnimPlay_SetImg(&ent_column_faded->anim, img_column_faded);
+
+  ent_rock = Entity_Copy(ent_column);
+  AnimPlay_SetImg(&ent_rock->anim, img_rock);
+
+  ent_lamp = Entity_Copy(ent_rock);
+  ent_lamp->flags = EntityFlag_Collision | EntityFlag_Light;
+  Entity_SetLight(ent_lamp, 0.4f, 0.4f, 0.4f, 160.0f);
+  AnimPlay_SetImg(&ent_lamp->anim, img_lamp);
+
+  ent_floor = Entity_Copy(base);
+  ent_floor->type = Ent_Floor;
+  ent_floor->zorder = -1;
+  AnimPlay_SetImg(&ent_floor->anim, img_floor);
+
+  ent_floor_left = Entity_Copy(ent_floor);
+  AnimPlay_SetImg(&ent_floor_left->anim, img_floor_left);
+  ent_floor_right = Entity_Copy(ent_floor);
+  AnimPlay_SetImg(&ent_floor_right->anim, img_floor_right);
+  ent_floor_center = Entity_Copy(ent_floor);
+  AnimPlay_SetImg(&ent_floor_center->anim, img_floor_center);
+
+  ent_hole_spiked = Entity_Copy(base);
+  ent_hole_spiked->type = Ent_Hole_Spiked;
+  ent_hole_spiked->flags = EntityFlag_Overlap;
+  ent_hole_spiked->zorder = -1;
+  ent_hole_spiked->radius = 18.0f;
+  AnimPlay_SetImg(&ent_hole_spiked->anim, img_hole_spiked);
+  ent_hole_spiked->overlap = hole_spiked_overlap;
+
+  ent_hole_filled = Entity_Copy(base);
+  ent_hole_filled->type = Ent_Hole_Filled;
+  ent_hole_filled->zorder = -1;
+  AnimPlay_SetImg(&ent_hole_filled->anim, img_barrel2);
+
+  ent_hole_lava = Entity_Copy(base);
+  ent_hole_lava->type = Ent_Hole_Lava;
+  ent_hole_lava->flags = EntityFlag_Overlap | EntityFlag_Light;
+  ent_hole_lava->zorder = -1;
+  ent_hole_lava->radius = 18.0f;
+  Entity_SetLight(ent_hole_lava, 1.0f, 0.0f, 0.0f, 128.0f);
+  AnimPlay_SetAnim(&ent_hole_lava->anim, anim_hole_lava);
+  ent_hole_lava->overlap = hole_lava_overlap;
+
+  ent_arrow_up = Entity_Copy(base);
+  ent_arrow_up->type = Ent_Arrow;
+  ent_arrow_up->flags = EntityFlag_Collision | EntityFlag_Light;
+  ent_arrow_up->radius = 4.0f;
+  ent_arrow_up->mass = 0.1f;
+  vec2_set(ent_arrow_up->vel, 0.0f, -4.0f);
+  Entity_SetLight(ent_arrow_up, 0.2f, 0.2f, 0.2f, 64.0f);
+  AnimPlay_SetImg(&ent_arrow_up->anim, img_arrow_up);
+  ent_arrow_up->proc = timeoutent_proc;
+  ent_arrow_up->collision = arrow_collision;
+  ent_arrow_up->A = 120;
+
+  ent_arrow_down = Entity_Copy(ent_arrow_up);
+  vec2_set(ent_arrow_down->vel, 0.0f, 4.0f);
+  AnimPlay_SetImg(&ent_arrow_down->anim, img_arrow_down);
+  ent_arrow_left = Entity_Copy(ent_arrow_up);
+  vec2_set(ent_arrow_left->vel, -4.0f, 0.0f);
+  AnimPlay_SetImg(&ent_arrow_left->anim, img_arrow_left);
+  ent_arrow_right = Entity_Copy(ent_arrow_up);
+  vec2_set(ent_arrow_right->vel, 4.0f, 0.0f);
+  AnimPlay_SetImg(&ent_arrow_right->anim, img_arrow_right);
+
+  ent_arrowshooter_up = Entity_Copy(base);
+  ent_arrowshooter_up->type = Ent_ArrowShooter;
+  ent_arrowshooter_up->flags = EntityFlag_Collision;
+  ent_arrowshooter_up->radius = 15.0f;
+  AnimPlay_SetImg(&ent_arrowshooter_up->anim, img_arrowshooter_up);
+  ent_arrowshooter_up->oncopy = arrowshooter_oncopy;
+  ent_arrowshooter_up->proc = arrowshooter_proc;
+  ent_arrowshooter_up->child = ent_arrow_up;
+
+  ent_arrowshooter_down = Entity_Copy(ent_arrowshooter_up);
+  AnimPlay_SetImg(&ent_arrowshooter_down->anim, img_arrowshooter_down);
+  ent_arrowshooter_down->child = ent_arrow_down;
+  ent_arrowshooter_left = Entity_Copy(ent_arrowshooter_up);
+  AnimPlay_SetImg(&ent_arrowshooter_left->anim, img_arrowshooter_left);
+  ent_arrowshooter_left->child = ent_arrow_left;
+  ent_arrowshooter_right = Entity_Copy(ent_arrowshooter_up);
+  AnimPlay_SetImg(&ent_arrowshooter_right->anim, img_arrowshooter_right);
+  ent_arrowshooter_right->child = ent_arrow_right;
+
+  ent_savepoint = Entity_Copy(base);
+  ent_savepoint->type = Ent_SavePoint;
+  ent_savepoint->flags = EntityFlag_Overlap | EntityFlag_Light;
+  ent_savepoint->zorder = 0;
+  ent_savepoint->radius = 20.0f;
+  Entity_SetLight(ent_savepoint, 0.0f, 0.0f, 0.5f, 64.0f);
+  AnimPlay_SetImg(&ent_savepoint->anim, img_savepoint);
+  ent_savepoint->overlap = savepoint_overlap;
+  ent_savepoint->ondelete = savepoint_ondelete;
+
+  ent_exitpoint = Entity_Copy(base);
+  ent_exitpoint->type = Ent_ExitPoint;
+  ent_exitpoint->flags = EntityFlag_Overlap | EntityFlag_Light;
+  ent_exitpoint->radius = 20.0f;
+  Entity_SetLight(ent_exitpoint, 0.5f, 0.5f, 0.5f, 160.0f);
+  AnimPlay_SetAnim(&ent_exitpoint->anim, anim_exitpoint);
+  ent_exitpoint->overlap = exitpoint_overlap;
+
+  ent_endpoint = Entity_Copy(ent_exitpoint);
+  AnimPlay_SetImg(&ent_endpoint->anim, img_endpoint);
+  ent_endpoint->overlap = endpoint_overlap;
+
+  ent_fire = Entity_Copy(base);
+  ent_fire->type = Ent_Effect;
+  ent_fire->flags = EntityFlag_Light;
+  Entity_SetLight(ent_fire, 1.0f, 0.0f, 0.0f, 96.0f);
+  AnimPlay_SetAnim(&ent_fire->anim, anim_fire);
+  ent_fire->proc = timeoutent_proc;
+  ent_fire->A = 60;
+
+  ent_player_broken = Entity_Copy(base);
+  ent_player_broken->type = Ent_Effect;
+  AnimPlay_SetImg(&ent_player_broken->anim, img_player_broken);
+}
+
+// ---- Behaviours ----
+
+// Copies template `t` to `at`'s position and adds it to the world.
+static Entity* Spawn(Entity* t, Entity* at) {
+  Entity* e = Entity_Copy(t);
+  vec2_copy(e->pos, at->pos);
+  GameLib_AddEntity(e);
+  return e;
+}
+
+void GameLib_PlaySound(AudioSnd snd, int x, int y);  // H6-TEMP until the engine declares it
+
+// Sounds come from where the named entity is, truncated to whole pixels.
+static void SoundAt(AudioSnd snd, Entity* e) {
+  GameLib_PlaySound(snd, (int)e->pos[0], (int)e->pos[1]);
+}
+
+void player_proc(Entity* e, int ft) {
+  (void)ft;
+  if (gamelib_debug && Input_GetKey(InputKey_Jump) == InputKey_Pressed) {
+    const int both = EntityFlag_Collision | EntityFlag_Overlap;
+    if (e->flags & EntityFlag_Collision) {
+      e->flags &= ~both;
+      GameLib_EntitySetLight(e, 0.7f, 0.7f, 0.7f, 640.0f);
+    } else {
+      e->flags |= both;
+      GameLib_EntitySetLight(e, 0.4f, 0.4f, 0.4f, 160.0f);
+    }
+  }
+
+  vec2 dir;
+  if (Input_GetDir(dir)) {
+    const vec2 up = {0.0f, -1.0f};
+    const vec2 right = {1.0f, 0.0f};
+    float updown = vec2_dot(up, dir);
+    float leftright = vec2_dot(right, dir);
+    if (fabsf(updown) >= fabsf(leftright)) {
+      AnimPlay_SetImg(&e->anim, updown > 0.0f ? img_player_up : img_player_down);
+    } else {
+      AnimPlay_SetImg(&e->anim, leftright > 0.0f ? img_player_right : img_player_left);
+    }
+    Entity_AddVelLimit(e, dir, 3.0f);
+  }
+
+  // The view's centre moves a tenth of the way toward the player, in whole pixels.
+  int pos[2], size[2], delta[2];
+  GameLib_GetPos(pos);
+  GameLib_GetSize(size);
+  for (int k = 0; k < 2; k++) {
+    size[k] /= 2;
+    pos[k] += size[k];
+    delta[k] = (int)(e->pos[k] - (float)pos[k]);
+    pos[k] = pos[k] - size[k] + delta[k] / 10;
+  }
+  GameLib_SetPos(pos);
+}
+
+int player_collision(Entity* e1, Entity* e2, float t, float* n) {
+  if (e2->type != Ent_Barrel) return 1;
+  float vlen = sqrtf(vec2_dot(e1->vel, e1->vel));
+  if (!(vlen > 0.0f)) return 1;
+  vec2 vdir;
+  vec2_scale(vdir, e1->vel, 1.0f / vlen);
+  // Nearly head-on: push the barrel straight along the player's path.
+  if (vec2_dot(vdir, n) > 0.9f) {
+    Entity_CollisionResponse(e1, e2, t, vdir);
+    return 2;
+  }
+  return 1;
+}
+
+void barrel_proc(Entity* e, int ft) {
+  (void)ft;
+  if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
+  int tnow = (int)(Time_GetTime() / 1000);
+  // Scrape at most every 250 ms of clock time, whatever the step rate.
+  if (tnow - 250 > e->A) {
+    SoundAt(snd_drag, e);
+    e->A = tnow;
+  }
+}
+
+void hole_spiked_overlap(Entity* e1, Entity* e2) {
+  if (e2->type == Ent_Barrel) {
+    // Cleared first so that a second barrel in this pass finds a dead trigger.
+    e1->overlap = nullptr;
+    GameLib_DelEntity(e1);
+    GameLib_DelEntity(e2);
+    Spawn(ent_hole_filled, e1);
+    SoundAt(snd_fillhole, e2);
+  } else if (e2->type == Ent_Player) {
+    Spawn(ent_player_broken, e2);
+    SoundAt(snd_burn, e2);
+    GameLib_DelEntity(e2);
+    game_level_reset = 1;
+  }
+}
+
+void hole_lava_overlap(Entity* e1, Entity* e2) {
+  (void)e1;
+  if (e2->type == Ent_Barrel) {
+    GameLib_DelEntity(e2);
+    Spawn(ent_fire, e2);
+    SoundAt(snd_burn, e2);
+  } else if (e2->type == Ent_Player) {
+    GameLib_DelEntity(e2);
+    game_level_reset = 1;
+    Spawn(ent_fire, e2);
+    SoundAt(snd_burn, e2);
+  }
+}
+
+int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
+  (void)t;
+  (void)n;
+  // An arrow starts inside its own shooter, and arrows cross each other.
+  if (e2->type == Ent_ArrowShooter || e2->type == Ent_Arrow) return 0;
+  if (e2->type == Ent_Player) {
+    Spawn(ent_player_broken, e2);
+    GameLib_DelEntity(e2);
+    SoundAt(snd_burn, e2);
+    game_level_reset = 1;
+  }
+  GameLib_DelEntity(e1);
+  SoundAt(snd_arrowhit, e1);
+  return 0;
+}
+
+void arrowshooter_oncopy(Entity* e) { e->A = rand() % 30; }
+
+void arrowshooter_proc(Entity* e, int ft) {
+  (void)ft;
+  if (e->A != 0) {
+    e->A--;
+    return;
+  }
+  Spawn(e->child, e);
+  SoundAt(snd_shootarrow, e);
+  e->A = 60;
+}
+
+void timeoutent_proc(Entity* e, int ft) {
+  (void)ft;
+  if (e->A == 0) {
+    GameLib_DelEntity(e);
+  } else {
+    e->A--;
+  }
+}
+
+void savepoint_overlap(Entity* e1, Entity* e2) {
+  if (e2->type != Ent_Player) return;
+  if (e1->A != game_level_point) {
+    game_level_point = e1->A;
+    SoundAt(snd_savepoint, e1);
+  }
+  if (e1 == _savepoint) return;
+  AnimPlay_SetAnim(&e1->anim, anim_savepoint_active);
+  GameLib_EntitySetLight(e1, 0.0f, 0.0f, 0.5f, 128.0f);
+  if (_savepoint) {
+    AnimPlay_SetImg(&_savepoint->anim, img_savepoint);
+    GameLib_EntitySetLight(_savepoint, 0.0f, 0.0f, 0.5f, 64.0f);
+  }
+  _savepoint = e1;
+}
+
+void savepoint_ondelete(Entity* e) {
+  if (e == _savepoint) _savepoint = nullptr;
+}
+
+void exitpoint_overlap(Entity* e1, Entity* e2) {
+  if (e2->type != Ent_Player) return;
+  game_level++;
+  game_level_point = 1;
+  game_level_reset = 2;
+  GameLib_DelEntity(e2);
+  SoundAt(snd_exitpoint, e1);
+}
+
+void endpoint_overlap(Entity* e1, Entity* e2) {
+  if (e2->type != Ent_Player) return;
+  game_level_reset = 3;
+  GameLib_DelEntity(e2);
+  SoundAt(snd_exitpoint, e1);
+}

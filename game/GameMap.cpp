@@ -1,2 +1,149 @@
-// Builds a level from its text map.
+// Builds a level from its text map "data/level_%02d.txt".
+// Line 1 holds the width and height in cells; each following line is a row of
+// two-character cells (symbol, parameter). Floor tiles go under walkable cells,
+// an edge tile chosen from the left and right neighbours; the player is placed
+// last, on the first save point with the requested number.
 #include "game/GameMap.h"
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+
+// A row is read into this many characters, so a level is at most half as wide.
+constexpr int kLineChars = 1024;
+constexpr int kMaxCells = kLineChars / 2;
+constexpr int kCellSize = 32;
+
+// Save point number the current build places the player at.
+static int _startpoint;
+
+void Aux_Linea(FILE* f, char* line) {
+  for (int k = 0; k < kLineChars; k++) line[k] = 0;
+  int n = 0;
+  while (n < kLineChars) {
+    int c = fgetc(f);
+    if (c == EOF || c == '\n') {
+      line[n] = 0;
+      return;
+    }
+    if (c == '\r') continue;
+    line[n++] = (char)c;
+  }
+  // Full without a line end: the rest of the line is read as the next one.
+}
+
+int GameMapAux_IsFloor(char c) {
+  switch (c) {
+    case '.': case '#': case 'm': case 'r': case 'l': case 'B': case 'S':
+    case 'E': case 'F': case '>': case '<': case 'V': case 'A':
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j) {
+  Entity* e = Entity_Copy(ent);
+  vec2_set(e->pos, (float)(i * kCellSize + kCellSize / 2), (float)(j * kCellSize + kCellSize / 2));
+  GameLib_AddEntity(e);
+  return e;
+}
+
+int GameMapAux_CreatePlayer(Entity* ent) {
+  if (ent->type != Ent_SavePoint || ent->A != _startpoint) return 1;
+  Entity* player = Entity_Copy(ent_player);
+  vec2_copy(player->pos, ent->pos);
+  GameLib_AddEntity(player);
+  return 0;
+}
+
+// The template a map symbol places, or null for none.
+static Entity* ObjectOf(char c) {
+  switch (c) {
+    case '#': return ent_column;
+    case 'm': return ent_column_faded;
+    case 'r': return ent_rock;
+    case 'l': return ent_lamp;
+    case 'B': return ent_barrel;
+    case '|': return ent_hole_spiked;
+    case 'L': return ent_hole_lava;
+    case 'S': return ent_savepoint;
+    case 'E': return ent_exitpoint;
+    case 'F': return ent_endpoint;
+    case '>': return ent_arrowshooter_right;
+    case '<': return ent_arrowshooter_left;
+    case 'V': return ent_arrowshooter_down;
+    case 'A': return ent_arrowshooter_up;
+    default: return nullptr;
+  }
+}
+
+// Floor tile for a mask of 4 (floor on the left), 2 (floor here), 1 (on the right).
+static Entity* FloorOf(int mask) {
+  switch (mask) {
+    case 7: return ent_floor;
+    case 6: return ent_floor_right;
+    case 3: return ent_floor_left;
+    case 2: return ent_floor_center;
+    default: return nullptr;
+  }
+}
+
+// Creates the floor tiles and objects of row j; `cells` never exceeds what a row holds.
+static void BuildRow(const char* line, int cells, int j) {
+  for (int i = 0; i < cells; i++) {
+    char sym = line[2 * i];
+    int mask = 0;
+    if (i > 0 && GameMapAux_IsFloor(line[2 * (i - 1)])) mask |= 4;
+    if (GameMapAux_IsFloor(sym)) mask |= 2;
+    if (i < cells - 1 && GameMapAux_IsFloor(line[2 * (i + 1)])) mask |= 1;
+    if (Entity* tile = FloorOf(mask)) GameMapAux_CreateEnt(tile, i, j);
+
+    Entity* obj = ObjectOf(sym);
+    if (!obj) continue;
+    Entity* e = GameMapAux_CreateEnt(obj, i, j);
+    if (sym == 'S') e->A = (unsigned char)line[2 * i + 1] - '0';
+  }
+}
+
+int GameMap_CreateLevel(int level, int point) {
+  char filename[64];
+  snprintf(filename, sizeof(filename), "data/level_%02d.txt", level);
+  FILE* f = fopen(filename, "r");
+  if (!f) return 0;
+
+  GameLib_DelEnts();
+
+  // One spare byte keeps a full, unterminated row safe to scan as a string.
+  char line[kLineChars + 1];
+  line[kLineChars] = 0;
+
+  int width = 0, height = 0;
+  Aux_Linea(f, line);
+  if (sscanf(line, "%d %d", &width, &height) != 2) {
+    printf("GameMap_CreateLevel: %s: the first line must hold the width and the height in cells.\n",
+           filename);
+    width = height = 0;
+  } else if (width < 0 || height < 0) {
+    printf("GameMap_CreateLevel: %s: negative size %d x %d, the level is empty.\n", filename, width,
+           height);
+    width = height = 0;
+  }
+
+  int cells = width;
+  if (cells > kMaxCells) {
+    printf("GameMap_CreateLevel: %s: width %d is more than the %d cells a row can hold; the rest read as empty.\n",
+           filename, width, kMaxCells);
+    cells = kMaxCells;
+  }
+
+  // Missing rows make nothing, so reading stops at the end of the file.
+  for (int j = 0; j < height && !feof(f); j++) {
+    Aux_Linea(f, line);
+    BuildRow(line, cells, j);
+  }
+  fclose(f);
+
+  _startpoint = point;
+  GameLib_ForEachEnt(GameMapAux_CreatePlayer);
+  return 1;
+}

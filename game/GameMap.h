@@ -1,5 +1,32 @@
-// Builds a level from its text map.
+// Builds a level from its text map "data/level_%02d.txt": a grid of
+// 32-pixel cells, two characters per cell, floor tiles laid under walkable
+// cells, the player placed on the requested save point.
 #ifndef GAME_GAMEMAP_H
 #define GAME_GAMEMAP_H
+
+#include <stdio.h>
+
+#include "physics/Entity.h"
+
+// Replaces the world with level `level`, the player at save point `point`.
+// 1 when the file was opened and read (whatever it held); 0, with the world
+// untouched, when it cannot be opened.
+int GameMap_CreateLevel(int level, int point);
+
+// Copies template `ent` to the centre of cell (i, j) and adds it to the world;
+// returns the copy.
+Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);
+
+// Reads one line into `line`, a buffer of 1024 characters, dropping carriage
+// returns; a line of 1024 or more is cut there, unterminated, and the rest is
+// the next line. Past the end of the file it yields an empty line.
+void Aux_Linea(FILE* f, char* line);
+
+// 1 for the symbols that lay floor under their cell, else 0.
+int GameMapAux_IsFloor(char c);
+
+// Player search over the world: on the first save point whose number is the
+// requested one, adds the player there and returns 0 (stop); else 1.
+int GameMapAux_CreatePlayer(Entity* ent);
 
 #endif
