@@ -1,13 +1,52 @@
-// The program entry and its three screens: title, game and end.
+// The program entry and its three screens: title, game and end; the save file.
 #ifndef GAME_MAIN_H
 #define GAME_MAIN_H
+
+#include <stdio.h>
+
+#include "platform/Draw.h"
 
 // Progress of play, written by the behaviours and read by the screens.
 extern int game_level;       // index of the current level, from 0
 extern int game_level_point; // save point the level is built at
 extern int game_level_reset; // 0 playing, 1 died, 2 level complete, 3 game finished
 
-// Runs the whole game; returns the process exit status.
+extern int play;          // screen that follows: 0 leave, 1 the game, 2 the end screen
+extern int game_started;  // non-zero while the world holds a level to continue
+
+extern DrawImg img_logo;  // title picture, null if "data/logo.bmp" failed
+extern DrawImg img_end;   // end picture, null if "data/end.bmp" failed
+extern DrawFnt font;      // the built-in font in white
+
+// Runs the whole game; returns the process exit status (1 when the window
+// or input cannot be opened, else 0).
 int Main_Run(int argc, char** argv);
+
+// Title screen step: 0 once a choice is made (play = 1), else 1.
+int ProcTitle();
+void DrawTitle();
+
+// End screen step: 0 when Space or Return is pressed, else 1.
+int ProcEnd();
+void DrawEnd();
+
+// Game callbacks around the world step and drawing pass.
+void ProcGame();
+void PostProcGame();  // rebuilds the level at a key press after death or completion
+void DrawGame();      // level label and messages; ends the loop when the game is finished
+
+// Reads level and save point from fname and builds that level; a missing file
+// leaves no game in progress, a short one (line printed) keeps the start values
+// for the bytes it lacks.
+void LoadGame(const char* fname);
+
+// Writes level and save point to fname (8 bytes) through a temporary file in
+// the same folder renamed over it. 1 on success; 0 (line printed, fname left
+// as it was, temporary file removed) on any failure.
+int SaveGame(const char* fname);
+
+// Makes SaveGame open its temporary file with open(path, mode) instead of
+// fopen (to aim it at a device or a full disk); null restores fopen.
+void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
 
 #endif
