@@ -1,21 +1,550 @@
 // Window, frame loop, images, text and screenshots.
+// Depends on: SDL 1.2 (window, events, bitmap files), OpenGL 1.1 fixed function,
+// Time for pacing, Input and Audio for their per-step and per-frame hooks,
+// FontData for the built-in glyphs.
 #include "platform/Draw.h"
 
-int Draw_Init(int, int, const char*, int) { return 0; }
-void Draw_Loop(int (*)(), void (*)()) {}
-void Draw_Clean(unsigned char, unsigned char, unsigned char) {}
-void Draw_GetScreenSize(int* w, int* h) { *w = 0; *h = 0; }
-SDL_Surface* Draw_LoadSurface(const char*) { return nullptr; }
-unsigned int Draw_UploadGLTexture(SDL_Surface*) { return 0; }
-DrawImg Draw_LoadImage(const char*) { return nullptr; }
-void Draw_GetSize(DrawImg, int*, int*) {}
-void Draw_SetOffset(DrawImg, int, int) {}
-void Draw_GetOffset(DrawImg, int*, int*) {}
-void Draw_DrawImg(DrawImg, int, int) {}
-void Draw_DrawImgPart(DrawImg, int, int, int, int) {}
-void Draw_SetColor(float, float, float, float) {}
-void Draw_SaveScreenshoot(const char*) {}
-SDL_Surface* Draw_DefaultFontSurface(unsigned char, unsigned char, unsigned char, unsigned char) { return nullptr; }
-DrawFnt Draw_DefaultFont(unsigned char, unsigned char, unsigned char, unsigned char) { return nullptr; }
-DrawFnt Draw_LoadFont(const char*, int, int) { return nullptr; }
-void Draw_DrawText(DrawFnt, const char*, int, int) {}
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "platform/Audio.h"
+#include "platform/FontData.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+// ---------------------------------------------------------------- types
+
+typedef struct Tag_DrawImage {
+  SDL_Surface* surf;  // the pixels, red, green, blue, alpha bytes; kept for w and h
+  GLuint tex;
+  int x;  // drawing offset in pixels, added to every position
+  int y;  // (screen y, downward)
+} DrawImage;
+
+typedef struct {
+  DrawImage img;  // first, so a font handle is also an image handle
+  int w;          // glyph width, the advance per character
+  int h;
+  int min;        // code of the first glyph in the strip
+  int max;        // one past the code of the last glyph
+} DrawFont;
+
+// ---------------------------------------------------------------- globals
+
+static SDL_Surface* _screen = nullptr;
+static int _width = 0;
+static int _height = 0;
+static long long _t_frame = 17000;           // microseconds per process step
+static const long long min_t_frame = 16000;  // least microseconds per drawn frame
+
+// Largest side a bitmap may claim; anything above is taken for a corrupt header.
+static const int kMaxBitmapSide = 16384;
+
+// ---------------------------------------------------------------- helpers
+
+static void* Draw_Alloc(const char* func, size_t size) {
+  void* p = malloc(size);
+  if (!p) {
+    printf("%s: Out of memory.\n", func);
+    exit(1);
+  }
+  return p;
+}
+
+static void Draw_LoadFailed(const char* filename) {
+  printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
+  printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
+}
+
+static unsigned Draw_U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+static unsigned Draw_U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24);
+}
+
+// Checks a bitmap file image before the library's loader sees it, which would
+// otherwise trust the header's sizes and may try to allocate gigabytes.
+// Returns 1 if plausible; else 0 with the reason set as the SDL error.
+static int Draw_CheckBitmap(const unsigned char* data, long size) {
+  if (size < 26 || data[0] != 'B' || data[1] != 'M') {
+    SDL_SetError("not a bitmap file (no BM header)");
+    return 0;
+  }
+  unsigned offset = Draw_U32(data + 10);
+  unsigned hsize = Draw_U32(data + 14);
+  long long width, height;
+  unsigned bpp, compression = 0;
+  if (hsize == 12) {
+    width = (short)Draw_U16(data + 18);
+    height = (short)Draw_U16(data + 20);
+    bpp = Draw_U16(data + 24);
+  } else {
+    if (hsize < 40 || size < 14 + 40) {
+      SDL_SetError("bitmap info header of %u bytes is not supported", hsize);
+      return 0;
+    }
+    width = (int)Draw_U32(data + 18);
+    height = (int)Draw_U32(data + 22);
+    bpp = Draw_U16(data + 28);
+    compression = Draw_U32(data + 30);
+  }
+  long long rows = height < 0 ? -height : height;
+  if (width < 1 || width > kMaxBitmapSide || rows < 1 || rows > kMaxBitmapSide) {
+    SDL_SetError("bitmap claims %lld by %lld pixels", width, height);
+    return 0;
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
+    SDL_SetError("bitmap of %u bits per pixel", bpp);
+    return 0;
+  }
+  if (offset >= (unsigned long)size) {
+    SDL_SetError("bitmap pixel data starts at %u, past the end of the %ld-byte file", offset,
+                 size);
+    return 0;
+  }
+  // Run-length encoded data has no fixed size; the others are whole rows of 4-byte multiples.
+  bool rle = compression == 1 || compression == 2;
+  if (!rle) {
+    long long pitch = (width * bpp + 31) / 32 * 4;
+    if (offset + pitch * rows > size) {
+      SDL_SetError("bitmap of %lld by %lld pixels needs %lld bytes of pixels, file has %ld",
+                   width, rows, pitch * rows, size - (long)offset);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Reads a whole file; null with the SDL error set if it cannot be read.
+static unsigned char* Draw_ReadFile(const char* filename, long* size) {
+  FILE* f = fopen(filename, "rb");
+  if (!f) {
+    SDL_SetError("Couldn't open %s", filename);
+    return nullptr;
+  }
+  unsigned char* data = nullptr;
+  long n = -1;
+  if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
+  if (n >= 0 && fseek(f, 0, SEEK_SET) == 0) {
+    data = (unsigned char*)Draw_Alloc("Draw_LoadSurface", n > 0 ? (size_t)n : 1);
+    if (fread(data, 1, (size_t)n, f) != (size_t)n) {
+      free(data);
+      data = nullptr;
+    }
+  }
+  fclose(f);
+  if (!data) {
+    SDL_SetError("Couldn't read %s", filename);
+    return nullptr;
+  }
+  *size = n;
+  return data;
+}
+
+// ---------------------------------------------------------------- window and loop
+
+int Draw_Init(int width, int height, const char* title, int fps) {
+#ifdef _WIN32
+  // A windowed program starts without console streams; borrow the parent's.
+  AttachConsole(ATTACH_PARENT_PROCESS);
+  if (GetStdHandle(STD_OUTPUT_HANDLE) != 0) {
+    freopen("CONIN$", "r", stdin);
+    freopen("CONOUT$", "w", stdout);
+    freopen("CONOUT$", "w", stderr);
+  }
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    printf("Draw_Init: Failure initializing SDL.\n");
+    printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+    return 0;
+  }
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
+  if (!_screen) {
+    printf("Draw_Init: Failure initializing video mode.\n");
+    printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+    return 0;
+  }
+  SDL_WM_SetCaption(title, nullptr);
+  _t_frame = 1000000 / fps;
+  _width = width;
+  _height = height;
+
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+
+  for (int i = 0; i < 3; i++) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapBuffers();
+  }
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  printf("\n*********************************\n");
+  printf("*** Draw Info\n");
+  printf(" Vendor: %s\n", (const char*)glGetString(GL_VENDOR));
+  printf(" Renderer: %s\n", (const char*)glGetString(GL_RENDERER));
+  printf(" Version: %s\n", (const char*)glGetString(GL_VERSION));
+  printf("*********************************\n");
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, _width, 0, _height, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  return 1;
+}
+
+void Draw_Loop(int (*proc)(), void (*draw)()) {
+  int done = 0;
+  long long t_frame = 0;  // real time not yet consumed by steps
+  while (!done) {
+    long long time = Time_GetTime();
+    SDL_GL_SwapBuffers();
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) done = 1;
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) done = 1;
+    }
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    if (keys[SDLK_F12]) Draw_SaveScreenshoot("shot.bmp");
+    Audio_Frame();
+
+    long long time2 = Time_GetTime();
+    t_frame += time2 - time;
+    time = time2;
+    if (t_frame > 50000) t_frame = 50000;
+
+    if (proc) {
+      while (t_frame > _t_frame && !done) {
+        Input_Frame();
+        if (!proc()) done = 1;
+        t_frame -= _t_frame;
+      }
+    }
+
+    time2 = Time_GetTime();
+    draw();
+    time2 = Time_GetTime() - time2;
+    if (time2 < min_t_frame) Time_Pause((int)(min_t_frame - time2));
+
+    t_frame += Time_GetTime() - time;
+  }
+}
+
+void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
+  glClearColor(r / 256.0f, g / 256.0f, b / 256.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Draw_GetScreenSize(int* w, int* h) {
+  *w = _width;
+  *h = _height;
+}
+
+// ---------------------------------------------------------------- images
+
+SDL_Surface* Draw_LoadSurface(const char* filename) {
+  long size = 0;
+  unsigned char* data = Draw_ReadFile(filename, &size);
+  if (!data) {
+    Draw_LoadFailed(filename);
+    return nullptr;
+  }
+  SDL_Surface* surf = nullptr;
+  if (Draw_CheckBitmap(data, size)) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, (int)size);
+    if (rw) surf = SDL_LoadBMP_RW(rw, 1);
+  }
+  free(data);
+  if (!surf) {
+    Draw_LoadFailed(filename);
+    return nullptr;
+  }
+
+  SDL_PixelFormat* fmt = surf->format;
+  if (fmt->BytesPerPixel == 4 && fmt->Rmask == 0x00FF0000 && fmt->Gmask == 0x0000FF00 &&
+      fmt->Bmask == 0x000000FF) {
+    // Stored as blue, green, red, alpha; the upload wants red first. The fourth
+    // byte is the art's opacity whether or not the loader calls it alpha.
+    unsigned char* p = (unsigned char*)surf->pixels;
+    for (int i = 0; i < surf->w * surf->h; i++, p += 4) {
+      unsigned char t = p[0];
+      p[0] = p[2];
+      p[2] = t;
+    }
+    return surf;
+  }
+
+  // Any other layout (24-bit, paletted, 16-bit, other masks) is converted to
+  // red, green, blue, alpha bytes, since the upload reads 4 bytes per pixel.
+  SDL_PixelFormat rgba = {};
+  rgba.BitsPerPixel = 32;
+  rgba.BytesPerPixel = 4;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  rgba.Rmask = 0x000000FF;
+  rgba.Gmask = 0x0000FF00;
+  rgba.Bmask = 0x00FF0000;
+  rgba.Amask = 0xFF000000;
+  rgba.Rshift = 0;
+  rgba.Gshift = 8;
+  rgba.Bshift = 16;
+  rgba.Ashift = 24;
+#else
+  rgba.Rmask = 0xFF000000;
+  rgba.Gmask = 0x00FF0000;
+  rgba.Bmask = 0x0000FF00;
+  rgba.Amask = 0x000000FF;
+  rgba.Rshift = 24;
+  rgba.Gshift = 16;
+  rgba.Bshift = 8;
+  rgba.Ashift = 0;
+#endif
+  rgba.alpha = 255;
+  bool opaque = fmt->Amask == 0;
+  SDL_Surface* conv = SDL_ConvertSurface(surf, &rgba, SDL_SWSURFACE);
+  SDL_FreeSurface(surf);
+  if (!conv) {
+    Draw_LoadFailed(filename);
+    return nullptr;
+  }
+  if (opaque) {
+    SDL_LockSurface(conv);
+    for (int y = 0; y < conv->h; y++) {
+      unsigned char* p = (unsigned char*)conv->pixels + y * conv->pitch;
+      for (int x = 0; x < conv->w; x++) p[x * 4 + 3] = 255;
+    }
+    SDL_UnlockSurface(conv);
+  }
+  return conv;
+}
+
+unsigned int Draw_UploadGLTexture(SDL_Surface* surf) {
+  if (!surf) return 0;
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, surf->pitch / 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surf->w, surf->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               surf->pixels);
+  return tex;
+}
+
+DrawImg Draw_LoadImage(const char* filename) {
+  SDL_Surface* surf = Draw_LoadSurface(filename);
+  if (!surf) return nullptr;
+  DrawImage* img = (DrawImage*)Draw_Alloc("Draw_LoadImage", sizeof(DrawImage));
+  img->surf = surf;
+  img->tex = Draw_UploadGLTexture(surf);
+  img->x = 0;
+  img->y = 0;
+  return img;
+}
+
+void Draw_GetSize(DrawImg img, int* w, int* h) {
+  if (!img) return;
+  DrawImage* i = (DrawImage*)img;
+  *w = i->surf->w;
+  *h = i->surf->h;
+}
+
+void Draw_SetOffset(DrawImg img, int x, int y) {
+  if (!img) return;
+  DrawImage* i = (DrawImage*)img;
+  i->x = x;
+  i->y = y;
+}
+
+void Draw_GetOffset(DrawImg img, int* x, int* y) {
+  if (!img) return;
+  DrawImage* i = (DrawImage*)img;
+  *x = i->x;
+  *y = i->y;
+}
+
+void Draw_DrawImg(DrawImg img, int x, int y) {
+  if (!img) return;
+  DrawImage* i = (DrawImage*)img;
+  int x1 = i->x + x;
+  int x2 = i->x + x + i->surf->w;
+  int y1 = _height - (i->y + y);
+  int y2 = _height - (i->y + y + i->surf->h);
+  glBindTexture(GL_TEXTURE_2D, i->tex);
+  glBegin(GL_QUADS);
+  glTexCoord2f(1, 0);
+  glVertex2i(x2, y1);
+  glTexCoord2f(0, 0);
+  glVertex2i(x1, y1);
+  glTexCoord2f(0, 1);
+  glVertex2i(x1, y2);
+  glTexCoord2f(1, 1);
+  glVertex2i(x2, y2);
+  glEnd();
+}
+
+void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
+  if (!img) return;
+  DrawImage* im = (DrawImage*)img;
+  int x1 = im->x + x;
+  int x2 = im->x + x + w;
+  int y1 = _height - (im->y + y);
+  int y2 = _height - (im->y + y + im->surf->h);
+  float us = 1.0f / im->surf->w;
+  float u1 = (float)(i * us * w);
+  float u2 = (float)(w * us + u1);
+  glBindTexture(GL_TEXTURE_2D, im->tex);
+  glBegin(GL_QUADS);
+  glTexCoord2f(u2, 0);
+  glVertex2i(x2, y1);
+  glTexCoord2f(u1, 0);
+  glVertex2i(x1, y1);
+  glTexCoord2f(u1, 1);
+  glVertex2i(x1, y2);
+  glTexCoord2f(u2, 1);
+  glVertex2i(x2, y2);
+  glEnd();
+}
+
+void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+
+// A 32-bit surface whose pixels are blue, green, red, alpha bytes in memory.
+static SDL_Surface* Draw_CreateBGRASurface(const char* func, int w, int h) {
+  SDL_Surface* surf = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0, 0, 0, 0);
+  if (!surf) {
+    printf("%s: Out of memory.\n", func);
+    exit(1);
+  }
+  surf->format->Amask = 0xFF000000;
+  surf->format->Ashift = 24;
+  SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
+  return surf;
+}
+
+void Draw_SaveScreenshoot(const char* filename) {
+  if (_width <= 0 || _height <= 0) return;
+  SDL_Surface* surf = Draw_CreateBGRASurface("Draw_SaveScreenshoot", _width, _height);
+  SDL_LockSurface(surf);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
+  glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+  SDL_UnlockSurface(surf);
+
+  // GL hands the rows bottom first.
+  int row = _width * 4;
+  unsigned char* tmp = (unsigned char*)Draw_Alloc("Draw_SaveScreenshoot", (size_t)row);
+  unsigned char* pixels = (unsigned char*)surf->pixels;
+  for (int i = 0; i < _height / 2; i++) {
+    unsigned char* a = pixels + i * surf->pitch;
+    unsigned char* b = pixels + (_height - 1 - i) * surf->pitch;
+    memcpy(tmp, a, row);
+    memcpy(a, b, row);
+    memcpy(b, tmp, row);
+  }
+  free(tmp);
+  for (int y = 0; y < _height; y++) {
+    unsigned char* p = pixels + y * surf->pitch;
+    for (int x = 0; x < _width; x++, p += 4) {
+      unsigned char t = p[0];
+      p[0] = p[2];
+      p[2] = t;
+    }
+  }
+  SDL_RWops* rw = SDL_RWFromFile(filename, "wb");
+  if (rw) SDL_SaveBMP_RW(surf, rw, 1);
+  SDL_FreeSurface(surf);
+}
+
+// ---------------------------------------------------------------- fonts
+
+SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b,
+                                     unsigned char a) {
+  SDL_Surface* surf = Draw_CreateBGRASurface("Draw_DefaultFontSurface", 2048, 8);
+  // Red and blue exchanged: the bytes must come out red, green, blue, alpha,
+  // the upload's order, on a surface laid out blue, green, red, alpha.
+  Uint32 color = SDL_MapRGBA(surf->format, b, g, r, a);
+  Uint32 color2 = SDL_MapRGBA(surf->format, b, g, r, 0);
+  SDL_LockSurface(surf);
+  for (int k = 0; k < 256; k++) {
+    for (int y = 0; y < 8; y++) {
+      Uint32* line = (Uint32*)((unsigned char*)surf->pixels + y * surf->pitch);
+      unsigned char bits = fontdata_8x8[k * 8 + y];
+      for (int x = 0; x < 8; x++) line[k * 8 + x] = (bits & (0x80 >> x)) ? color : color2;
+    }
+  }
+  SDL_UnlockSurface(surf);
+  return surf;
+}
+
+DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+  DrawFont* f = (DrawFont*)Draw_Alloc("Draw_DefaultFont", sizeof(DrawFont));
+  f->img.surf = Draw_DefaultFontSurface(r, g, b, a);
+  f->img.tex = Draw_UploadGLTexture(f->img.surf);
+  f->img.x = 0;
+  f->img.y = 0;
+  f->w = 8;
+  f->h = 8;
+  f->min = 0;
+  f->max = 256;
+  return f;
+}
+
+DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
+  // The glyph width is the strip width over the glyph count.
+  if (max <= min) {
+    printf("Draw_LoadFont: Invalid glyph range %d to %d for font %s\n", min, max, fichero);
+    return nullptr;
+  }
+  SDL_Surface* surf = Draw_LoadSurface(fichero);
+  if (!surf) return nullptr;
+  DrawFont* f = (DrawFont*)Draw_Alloc("Draw_LoadFont", sizeof(DrawFont));
+  f->img.surf = surf;
+  f->img.tex = Draw_UploadGLTexture(surf);
+  f->img.x = 0;
+  f->img.y = 0;
+  f->w = surf->w / (max - min);
+  f->h = surf->h;
+  f->min = min;
+  f->max = max;
+  return f;
+}
+
+void Draw_DrawText(DrawFnt f, const char* text, int x, int y) {
+  if (!f || !text) return;
+  DrawFont* font = (DrawFont*)f;
+  for (const char* p = text; *p; p++) {
+    int k = (signed char)*p;
+    if (k < font->max) Draw_DrawImgPart(f, x, y, font->w, k - font->min);
+    x += font->w;
+  }
+}

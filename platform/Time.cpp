@@ -1,7 +1,65 @@
 // Microsecond clock and precise pause.
+// Depends on: the platform's monotonic counter; SDL for the millisecond delay.
 #include "platform/Time.h"
 
-long long Time_GetTime() { return 0; }
-void Time_Pause(int) {}
-void Time_SetSource(long long (*)()) {}
-void Time_SetSleep(void (*)(int)) {}
+#include <SDL.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#include <time.h>
+#endif
+
+static long long (*_time_source)() = nullptr;
+static void (*_time_sleep)(int ms) = nullptr;
+
+static long long Time_PlatformNow() {
+#ifdef _WIN32
+  LARGE_INTEGER freq, count;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&count);
+  // Whole seconds and the remainder apart, so counter * 1000000 never overflows.
+  long long secs = count.QuadPart / freq.QuadPart;
+  long long rest = count.QuadPart % freq.QuadPart;
+  return secs * 1000000LL + rest * 1000000LL / freq.QuadPart;
+#else
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
+#endif
+}
+
+static void Time_PlatformSleep(int ms) {
+  if (ms > 0) {
+    SDL_Delay((Uint32)ms);
+  } else {
+#ifdef _WIN32
+    Sleep(0);
+#else
+    sched_yield();
+#endif
+  }
+}
+
+long long Time_GetTime() {
+  return _time_source ? _time_source() : Time_PlatformNow();
+}
+
+void Time_Pause(int pausa) {
+  long long t = Time_GetTime();
+  long long tend = t + pausa;
+  do {
+    long long diff = tend - t;
+    int ms = diff > 1000 ? (int)(diff / 1000) : 0;
+    if (_time_sleep)
+      _time_sleep(ms);
+    else
+      Time_PlatformSleep(ms);
+    t = Time_GetTime();
+  } while (tend >= t);
+}
+
+void Time_SetSource(long long (*now)()) { _time_source = now; }
+
+void Time_SetSleep(void (*sleep)(int ms)) { _time_sleep = sleep; }
