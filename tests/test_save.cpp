@@ -1,0 +1,214 @@
+// The save file "game.save": its 8-byte layout, reading damaged or missing
+// saves, and writing that never loses the old save when the disk fails.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+#include "game/main.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+// Each test runs in a fresh scratch folder, removed afterwards, so that the
+// level files it reaches are only the ones it writes there.
+class SaveFile : public ::testing::Test {
+ protected:
+  std::string dir, save, home;
+  void SetUp() override {
+    char tmpl[] = "/tmp/savetest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    save = dir + "/game.save";
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    home = cwd;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    game_level = 0;
+    game_level_point = 1;
+    game_level_reset = 0;
+    game_started = 0;
+    Main_SetSaveOpener(nullptr);
+  }
+  void TearDown() override {
+    Main_SetSaveOpener(nullptr);
+    EXPECT_EQ(chdir(home.c_str()), 0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  static void Write(const std::string& path, const Bytes& b) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!b.empty()) {
+      ASSERT_EQ(fwrite(b.data(), 1, b.size(), f), b.size());
+    }
+    fclose(f);
+  }
+  static Bytes Read(const std::string& path) {
+    Bytes b;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return b;
+    int c;
+    while ((c = fgetc(f)) != EOF) b.push_back((unsigned char)c);
+    fclose(f);
+    return b;
+  }
+  static bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+};
+
+TEST_F(SaveFile, WritesTwoLittleEndianIntegersAndReadsThemBack) {
+  // Level indices without a level file, so reading builds nothing.
+  struct Case { int level, point; Bytes bytes; } cases[] = {
+    {700, 1, {0xBC, 0x02, 0, 0, 1, 0, 0, 0}},
+    {0x01020304, 9, {4, 3, 2, 1, 9, 0, 0, 0}},
+    {-1, -2, {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    game_level = c.level;
+    game_level_point = c.point;
+    EXPECT_EQ(SaveGame(save.c_str()), 1);
+    EXPECT_EQ(Read(save), c.bytes) << "level " << c.level;
+    EXPECT_FALSE(Exists(save + ".tmp"));
+    game_level = 0;
+    game_level_point = 1;
+    game_started = 0;
+    testing::internal::CaptureStdout();
+    LoadGame(save.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game_level, c.level);
+    EXPECT_EQ(game_level_point, c.point);
+    EXPECT_EQ(game_started, 1);
+  }
+}
+
+TEST_F(SaveFile, MissingFileLeavesNoGameInProgress) {
+  game_level = 3;
+  testing::internal::CaptureStdout();
+  LoadGame(save.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(game_started, 0);
+  EXPECT_EQ(game_level, 3);
+  EXPECT_EQ(game_level_point, 1);
+}
+
+TEST_F(SaveFile, ShortFileReplacesOnlyTheBytesItHoldsAndSaysSo) {
+  struct Case { Bytes bytes; int level, point; } cases[] = {
+    {{}, 0, 1},
+    {{5, 0, 0}, 5, 1},
+    {{2, 0, 0, 0, 3, 0}, 2, 3},
+    {{0, 0, 0, 0, 0x10}, 0, 0x10},
+  };
+  for (const Case& c : cases) {
+    Write(save, c.bytes);
+    game_level = 42;  // whatever was there before, the start values fill the gaps
+    game_level_point = 42;
+    game_started = 0;
+    testing::internal::CaptureStdout();
+    LoadGame(save.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(save), std::string::npos) << out;
+    EXPECT_NE(out.find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos) << out;
+    EXPECT_EQ(game_level, c.level);
+    EXPECT_EQ(game_level_point, c.point);
+    EXPECT_EQ(game_started, 1);
+  }
+}
+
+TEST_F(SaveFile, LevelWithoutFileStillCountsAsAGameInProgress) {
+  Write(save, {0xE7, 0x03, 0, 0, 2, 0, 0, 0});  // level index 999
+  testing::internal::CaptureStdout();
+  LoadGame(save.c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(save), std::string::npos) << out;
+  EXPECT_NE(out.find("999"), std::string::npos) << out;
+  EXPECT_EQ(game_level, 999);
+  EXPECT_EQ(game_level_point, 2);
+  EXPECT_EQ(game_started, 1);
+}
+
+TEST_F(SaveFile, SavedLevelIsBuiltWithThePlayerOnTheSavedPoint) {
+  // A two-point level of our own in the scratch folder's data/.
+  ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("4 1\nS1. S2E \n", f);
+  fclose(f);
+  Write(save, {0, 0, 0, 0, 2, 0, 0, 0});
+  testing::internal::CaptureStdout();
+  GameEnts_Init();  // no window: every asset is a null handle
+  LoadGame("game.save");
+  testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(game_started, 1);
+  Entity* player = nullptr;
+  for (int i = 0; i < GameLib_NumEntities(); i++) {
+    Entity* e = GameLib_GetEntity(i);
+    if (e && e->type == Ent_Player) player = e;
+  }
+  ASSERT_NE(player, nullptr);
+  EXPECT_FLOAT_EQ(player->pos[0], 2 * 32 + 16);  // cell 2 holds save point 2
+  EXPECT_FLOAT_EQ(player->pos[1], 16);
+  GameLib_DelEnts();
+}
+
+TEST_F(SaveFile, SaveReplacesTheOldSaveAndLeavesNoTemporaryFile) {
+  Write(save, {9, 0, 0, 0, 9, 0, 0, 0, 9, 9, 9});
+  game_level = 1;
+  game_level_point = 2;
+  EXPECT_EQ(SaveGame(save.c_str()), 1);
+  EXPECT_EQ(Read(save), (Bytes{1, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_FALSE(Exists(save + ".tmp"));
+}
+
+static FILE* OpenFullDisk(const char*, const char* mode) { return fopen("/dev/full", mode); }
+
+TEST_F(SaveFile, FullDiskKeepsTheOldSaveWhole) {
+  // /dev/full accepts the buffered write and fails the flush with ENOSPC,
+  // as a real full disk does.
+  const Bytes old = {3, 0, 0, 0, 2, 0, 0, 0};
+  Write(save, old);
+  Main_SetSaveOpener(OpenFullDisk);
+  game_level = 4;
+  game_level_point = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SaveGame(save.c_str()), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(save), std::string::npos) << out;
+  EXPECT_NE(out.find("flush"), std::string::npos) << out;
+  EXPECT_EQ(Read(save), old);
+  EXPECT_FALSE(Exists(save + ".tmp"));
+}
+
+TEST_F(SaveFile, UnwritableTargetsFailWithoutLeavingAnything) {
+  game_level = 4;
+  // A folder that does not exist: the temporary file cannot be created.
+  std::string nowhere = dir + "/missing/game.save";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SaveGame(nowhere.c_str()), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(nowhere), std::string::npos) << out;
+  EXPECT_FALSE(Exists(dir + "/missing"));
+
+  // A non-empty folder in the save's place: everything is written, the rename fails.
+  ASSERT_EQ(mkdir(save.c_str(), 0755), 0);
+  Write(save + "/keep", {1});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SaveGame(save.c_str()), 0);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("rename"), std::string::npos) << out;
+  EXPECT_FALSE(Exists(save + ".tmp"));
+  EXPECT_EQ(Read(save + "/keep"), Bytes{1});
+}
+
+}  // namespace
