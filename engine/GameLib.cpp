@@ -2,6 +2,10 @@
 // loop, the drawing pass and camera, light propagation and positional sound.
 #include "engine/GameLib.h"
 
+#include "platform/Draw.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -202,10 +206,224 @@ void GameLib_UpdateIlumination() {
 
 // ---- World step and game loop ----
 
+int gamelib_debug = 0;
+
+long long t_proc = 0, t_col = 0, t_over = 0, t_postproc = 0, t_draw = 0;
+int fproc_count = 0, fdraw_count = 0;
+
+static int _running = 0;  // what the step returns: 1 while the game loop goes on
+static void (*_gameproc)() = nullptr;
+static void (*_gamepostproc)() = nullptr;
+static void (*_gamedraw)() = nullptr;
+static int _ft = 0;  // step length handed to behaviours, whole ms (16 at 60 fps)
+
+int GameLib_Init(int w, int h, const char* title, int fps) {
+	if (!Draw_Init(w, h, title, fps)) return 0;
+	if (!Input_Init()) return 0;
+	Audio_Init();  // without audio the game runs silent
+	int size[2] = {w, h};
+	int pos[2] = {0, 0};
+	GameLib_SetSize(size);
+	GameLib_SetPos(pos);
+	// Truncated: entity time runs 16 ms per step while the frame loop's step is 16666 us.
+	_ft = 1000 / fps;
+	return 1;
+}
+
+// Average of an accumulated span; 0 for a loop that ended before its first count.
+static long long GameLib_Average(long long total, int count) {
+	return count > 0 ? total / count : 0;
+}
+
+void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
+	_running = 1;
+	_gameproc = gameproc;
+	_gamepostproc = gamepostproc;
+	_gamedraw = gamedraw;
+	t_proc = t_col = t_over = t_postproc = t_draw = 0;
+	fproc_count = fdraw_count = 0;
+
+	Draw_Loop(GameLib_ProcLoop, GameLib_DrawLoop);
+
+	if (gamelib_debug) {
+		printf("Profiling:::::::::\n");
+		printf("t_proc.....:%6lld\n", GameLib_Average(t_proc, fproc_count));
+		printf("t_col......:%6lld\n", GameLib_Average(t_col, fproc_count));
+		printf("t_over.....:%6lld\n", GameLib_Average(t_over, fproc_count));
+		printf("t_postproc.:%6lld\n", GameLib_Average(t_postproc, fproc_count));
+		printf("t_draw.....:%6lld\n", GameLib_Average(t_draw, fdraw_count));
+		fflush(stdout);
+	}
+}
+
+void GameLib_BreakLoop() {
+	_running = 0;
+}
+
+// One walk over all ordered pairs of colliding entities. settle: stop both bodies
+// of every pair that still collides. Returns 1 if any pair collided.
+static int GameLib_CollisionPass(int settle) {
+	int repeat = 0;
+	// Both bounds are re-read: a collision callback may append entities.
+	for (int i = 0; i < _n_entities; i++) {
+		Entity* a = _entity[i];
+		if (!(a->flags & EntityFlag_Collision)) continue;
+		if (a->mass < 0.0f) continue;  // static obstacles are only ever the second of a pair
+		for (int j = 0; j < _n_entities; j++) {
+			Entity* b = _entity[j];
+			if (!(b->flags & EntityFlag_Collision)) continue;
+			if (j == i) continue;
+			if (Entity_Collide(a, b)) {
+				repeat = 1;
+				if (settle) {
+					vec2_set(a->vel, 0.0f, 0.0f);
+					vec2_set(b->vel, 0.0f, 0.0f);
+				}
+			}
+		}
+	}
+	return repeat;
+}
+
+// Back to front: ascending zorder, then ascending y; equal keys keep their order.
+// Each sweep stops at the previous sweep's last swap, so a sorted list costs one sweep.
+static void GameLib_SortEntities() {
+	int n = _n_entities;
+	while (n > 0) {
+		int last = 0;
+		for (int i = 1; i < n; i++) {
+			Entity* prev = _entity[i - 1];
+			Entity* cur = _entity[i];
+			if (prev->zorder > cur->zorder ||
+				(prev->zorder == cur->zorder && prev->pos[1] > cur->pos[1])) {
+				_entity[i - 1] = cur;
+				_entity[i] = prev;
+				last = i;
+			}
+		}
+		n = last;
+	}
+}
+
+int GameLib_ProcLoop() {
+	long long time;
+
+	// Behaviours. Entities added here are processed later in the same walk.
+	time = Time_GetTime();
+	GameLib_BeginEntityWalk();
+	if (_gameproc) _gameproc();
+	for (int i = 0; i < _n_entities; i++) {
+		if (_entity[i]) Entity_Process(_entity[i], _ft);
+	}
+	GameLib_Compactate();
+	t_proc += Time_GetTime() - time;
+
+	// Collisions: repeat while anything collided, ten passes at most; bodies still
+	// colliding after the tenth are stopped outright.
+	time = Time_GetTime();
+	GameLib_BeginEntityWalk();
+	int count = 0;
+	int repeat;
+	do {
+		repeat = GameLib_CollisionPass(0);
+		count++;
+	} while (repeat && count <= 9);
+	if (count == 10) GameLib_CollisionPass(1);
+	GameLib_Compactate();
+	t_col += Time_GetTime() - time;
+
+	// Overlap triggers, one pass.
+	time = Time_GetTime();
+	GameLib_BeginEntityWalk();
+	for (int i = 0; i < _n_entities; i++) {
+		Entity* a = _entity[i];
+		if (!(a->flags & EntityFlag_Overlap)) continue;
+		if (a->mass < 0.0f) continue;
+		for (int j = 0; j < _n_entities; j++) {
+			Entity* b = _entity[j];
+			if (!(b->flags & EntityFlag_Overlap)) continue;
+			if (j == i) continue;
+			Entity_Overlaps(a, b);
+		}
+	}
+	GameLib_Compactate();
+	t_over += Time_GetTime() - time;
+
+	// The list has just been compacted, so every slot is listed: only pointers move.
+	GameLib_SortEntities();
+
+	// Movement, friction and the light marks of whatever moved; then the game,
+	// which may rebuild the whole level from here.
+	time = Time_GetTime();
+	GameLib_BeginEntityWalk();
+	for (int i = 0; i < _n_entities; i++) {
+		Entity_PostProcess(_entity[i], _ft);
+		// A postproc that empties the list leaves slot i beyond the end.
+		if (i < _n_entities && (_entity[i]->flags & EntityFlag_Moved)) {
+			GameLib_EntityUpdateLight(_entity[i]);
+		}
+	}
+	if (_gamepostproc) _gamepostproc();
+	GameLib_Compactate();
+	t_postproc += Time_GetTime() - time;
+
+	fproc_count++;
+	return _running;
+}
+
 // ---- Drawing and camera ----
 
 // View: top-left corner in world pixels (y down) and size in pixels.
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
+
+void GameLib_DrawLoop() {
+	long long time = Time_GetTime();
+
+	Draw_Clean(0, 0, 0);
+	GameLib_BeginEntityWalk();
+	for (int i = 0; i < _n_entities; i++) {
+		Entity* e = _entity[i];
+		int gx = _game_pos[0], gy = _game_pos[1];
+		int w = _game_size[0], h = _game_size[1];
+
+		// By position only: the margin lets images reaching 128 px from their anchor in.
+		if (e->pos[0] < gx - 128 || e->pos[0] > gx + w + 128 ||
+			e->pos[1] < gy - 128 || e->pos[1] > gy + h + 128) {
+			continue;
+		}
+		// Lazy lighting: only what is about to be drawn is relit; the rest keeps its mark.
+		if (e->flags & EntityFlag_UpdateLight) {
+			Entity_Iluminate(e, _entity, _n_entities);
+			e->flags &= ~EntityFlag_UpdateLight;
+		}
+		Entity_Draw(e, -gx, -gy);
+	}
+	if (_gamedraw) _gamedraw();
+	GameLib_Compactate();
+
+	t_draw += Time_GetTime() - time;
+	fdraw_count++;
+}
+
+void GameLib_GetPos(int* pos) {
+	pos[0] = _game_pos[0];
+	pos[1] = _game_pos[1];
+}
+
+void GameLib_SetPos(int* pos) {
+	_game_pos[0] = pos[0];
+	_game_pos[1] = pos[1];
+}
+
+void GameLib_GetSize(int* size) {
+	size[0] = _game_size[0];
+	size[1] = _game_size[1];
+}
+
+void GameLib_SetSize(int* size) {
+	_game_size[0] = size[0];
+	_game_size[1] = size[1];
+}
 
 // ---- Positional sound ----

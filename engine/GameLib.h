@@ -61,8 +61,47 @@ void GameLib_Iluminate();
 void GameLib_UpdateIlumination();
 
 // ---- World step and game loop ----
+// One world step: behaviours, up to ten collision passes and a settling pass,
+// one overlap pass, the drawing sort (zorder, then y), then movement and friction.
+
+extern int gamelib_debug;  // nonzero: print the profiling report when a game loop ends
+
+// Profiling of the current (or last) game loop: accumulated microseconds and counts.
+extern long long t_proc, t_col, t_over, t_postproc, t_draw;
+extern int fproc_count, fdraw_count;
+
+// Opens window, input and audio (an audio failure is ignored), sets the view size
+// and the step length 1000 / fps ms. Returns 0 if the window or input fails, else 1.
+int GameLib_Init(int w, int h, const char* title, int fps);
+
+// Runs the world in the frame loop until a step returns 0, Escape or window close;
+// then prints the profiling report in debug mode. Any callback may be null.
+void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
+
+// Makes the running (or next) step return 0 once all its phases have run.
+void GameLib_BreakLoop();
+
+// One world step; needs no window. Returns 0 once the loop is to end, else 1.
+int GameLib_ProcLoop();
 
 // ---- Drawing and camera ----
+// The view is a rectangle in world pixels; its top-left corner lands on the window's.
+
+// Draws every entity near the view in list order, relighting marked ones first,
+// then the game's draw callback. Needs the window. No failure.
+void GameLib_DrawLoop();
+
+// pos[0], pos[1] = world position of the view's top-left corner.
+void GameLib_GetPos(int* pos);
+
+// Moves the view's top-left corner to (pos[0], pos[1]); not clamped.
+void GameLib_SetPos(int* pos);
+
+// size[0], size[1] = view size in pixels.
+void GameLib_GetSize(int* size);
+
+// Sets the view size in pixels (GameLib_Init sets it to the window's).
+void GameLib_SetSize(int* size);
 
 // ---- Positional sound ----
 
