@@ -6,6 +6,7 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -427,3 +428,25 @@ void GameLib_SetSize(int* size) {
 }
 
 // ---- Positional sound ----
+
+// The listener stands at the centre of the view with an ear a tenth of the
+// hearing radius to each side; each ear's gain falls linearly to 0 at the
+// radius, 1.2 times half the longer side of the view.
+void GameLib_PlaySound(AudioSnd snd, int x, int y) {
+	int cx = _game_pos[0] + _game_size[0] / 2;
+	int cy = _game_pos[1] + _game_size[1] / 2;
+	int r = _game_size[0] > _game_size[1] ? _game_size[0] / 2 : _game_size[1] / 2;
+	r = (int)(r * 1.2f);  // 1.2f is a little above 1.2: 320 gives 384
+	int off = r / 10;
+
+	float dx = (float)(x - (cx + off));
+	float dy = (float)(y - cy);
+	float vright = 1.0f - sqrtf(dx * dx + dy * dy) / r;
+	dx = (float)(x - (cx - off));
+	float vleft = 1.0f - sqrtf(dx * dx + dy * dy) / r;
+
+	if (vleft < 0) vleft = 0;
+	if (vright < 0) vright = 0;
+	if (vleft <= 0 && vright <= 0) return;
+	Audio_PlaySound(snd, vleft, vright);
+}

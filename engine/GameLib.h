@@ -105,4 +105,9 @@ void GameLib_SetSize(int* size);
 
 // ---- Positional sound ----
 
+// Plays snd as heard from world pixel (x, y) by a listener at the centre of
+// the view, panned between two ears; does nothing when out of hearing of both.
+// A null snd is passed on to the mixer, which ignores it.
+void GameLib_PlaySound(AudioSnd snd, int x, int y);
+
 #endif
