@@ -440,13 +440,14 @@ void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); 
 
 // A 32-bit surface whose pixels are blue, green, red, alpha bytes in memory.
 static SDL_Surface* Draw_CreateBGRASurface(const char* func, int w, int h) {
-  SDL_Surface* surf = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0, 0, 0, 0);
+  // Masks given outright: patching an existing format's alpha mask afterwards is
+  // not seen by every build of the library.
+  SDL_Surface* surf =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
   if (!surf) {
     printf("%s: Out of memory.\n", func);
     exit(1);
   }
-  surf->format->Amask = 0xFF000000;
-  surf->format->Ashift = 24;
   SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
   return surf;
 }
