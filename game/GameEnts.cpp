@@ -346,8 +346,6 @@ static Entity* Spawn(Entity* t, Entity* at) {
   return e;
 }
 
-void GameLib_PlaySound(AudioSnd snd, int x, int y);  // H6-TEMP until the engine declares it
-
 // Sounds come from where the named entity is, truncated to whole pixels.
 static void SoundAt(AudioSnd snd, Entity* e) {
   GameLib_PlaySound(snd, (int)e->pos[0], (int)e->pos[1]);
