@@ -1,0 +1,108 @@
+// Logical keys through the key feed: the three-state machine and the arrow directions.
+#include <gtest/gtest.h>
+
+#include "platform/Input.h"
+
+class InputFeed : public ::testing::Test {
+ protected:
+  int down[InputKey_Max] = {};
+  void SetUp() override {
+    Input_SetFeed(down);
+    // Release everything left over from an earlier test.
+    Input_Frame();
+  }
+  void TearDown() override { Input_SetFeed(nullptr); }
+  void Step() { Input_Frame(); }
+};
+
+TEST_F(InputFeed, PressedOnceThenHeldThenReleased) {
+  down[InputKey_Jump] = 1;
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Jump), InputKey_Pressed);
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Jump), InputKey_Holded);
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Jump), InputKey_Holded);
+  down[InputKey_Jump] = 0;
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Jump), InputKey_Released);
+  down[InputKey_Jump] = 7;  // any non-zero value is down
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Jump), InputKey_Pressed);
+  EXPECT_EQ(Input_GetKey(InputKey_Action1), InputKey_Released);
+}
+
+TEST_F(InputFeed, AnyKeyOnlyInTheStepOfAPress) {
+  Step();
+  EXPECT_EQ(Input_AnyKey(), 0);
+  down[InputKey_Action2] = 1;
+  Step();
+  EXPECT_EQ(Input_AnyKey(), 1);
+  Step();
+  EXPECT_EQ(Input_AnyKey(), 0);  // held keys do not count
+  down[InputKey_Continue] = 1;
+  Step();
+  EXPECT_EQ(Input_AnyKey(), 1);
+}
+
+TEST_F(InputFeed, SetKeyDrivesTheSameMachine) {
+  Input_SetKey(InputKey_Up, 1);
+  EXPECT_EQ(Input_GetKey(InputKey_Up), InputKey_Pressed);
+  Input_SetKey(InputKey_Up, 1);
+  EXPECT_EQ(Input_GetKey(InputKey_Up), InputKey_Holded);
+  Input_SetKey(InputKey_Up, 0);
+  EXPECT_EQ(Input_GetKey(InputKey_Up), InputKey_Released);
+}
+
+TEST_F(InputFeed, ArrowDirections) {
+  const float d = 0.70710677f;
+  struct Case {
+    bool up, downk, left, right;
+    int result;
+    float x, y;
+  } cases[] = {
+      {false, false, false, false, 0, 0, 0},
+      {true, false, false, false, 1, 0, -1},
+      {false, true, false, false, 1, 0, 1},
+      {false, false, true, false, 1, -1, 0},
+      {false, false, false, true, 1, 1, 0},
+      {true, true, false, false, 0, 0, 0},  // opposite keys cancel
+      {false, false, true, true, 0, 0, 0},
+      {true, false, true, false, 1, -d, -d},
+      {false, true, false, true, 1, d, d},
+      {true, true, true, false, 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    down[InputKey_Up] = c.up;
+    down[InputKey_Down] = c.downk;
+    down[InputKey_Left] = c.left;
+    down[InputKey_Right] = c.right;
+    Step();
+    float dir[2] = {9, 9};
+    SCOPED_TRACE(testing::Message() << c.up << c.downk << c.left << c.right);
+    EXPECT_EQ(Input_GetDir(dir), c.result);
+    EXPECT_FLOAT_EQ(dir[0], c.x);
+    EXPECT_FLOAT_EQ(dir[1], c.y);
+  }
+}
+
+TEST_F(InputFeed, DirectionFollowsStatusNotJustFreshPresses) {
+  down[InputKey_Right] = 1;
+  Step();
+  Step();  // now held
+  float dir[2];
+  EXPECT_EQ(Input_GetDir(dir), 1);
+  EXPECT_FLOAT_EQ(dir[0], 1);
+}
+
+TEST(InputInit, ReleasesEveryKey) {
+  int down[InputKey_Max];
+  for (int& k : down) k = 1;
+  Input_SetFeed(down);
+  Input_Frame();
+  Input_Frame();
+  ASSERT_EQ(Input_GetKey(InputKey_Left), InputKey_Holded);
+  EXPECT_EQ(Input_Init(), 1);
+  for (int k = 0; k < InputKey_Max; k++) EXPECT_EQ(Input_GetKey((InputKey)k), InputKey_Released);
+  Input_SetFeed(nullptr);
+}
