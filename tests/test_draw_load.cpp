@@ -113,8 +113,9 @@ TEST(DrawLoadSurface, BadFilesPrintTwoLinesAndGiveNull) {
     EXPECT_EQ(out.find("Draw_LoadImage: Failure Loading image: " + path + "\n"), 0u)
         << c.name << ": " << out;
     EXPECT_NE(out.find("\nDraw_LoadImage: SDL Error: "), std::string::npos) << c.name;
-    if (c.name == std::string("oversized.bmp"))  // refused by our header check, not the loader
+    if (c.name == std::string("oversized.bmp")) {  // refused by our header check, not the loader
       EXPECT_NE(out.find("-671088631"), std::string::npos) << out;
+    }
     if (s) SDL_FreeSurface(s);
   }
 }
