@@ -1,0 +1,461 @@
+// The real game program played as a player would: its own X server, real key
+// presses through xdotool, screenshots taken with F12 and read back, and the
+// save file it leaves behind. Each run plays in a scratch folder holding a
+// copy of data/.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FontData.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = getenv(name);
+  return v ? v : "";
+}
+
+void Sleep(int ms) {
+  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+// Waits up to ms for pid to end; its exit status, or -1 (killed) on timeout.
+int WaitExit(pid_t pid, int ms) {
+  for (int t = 0; t < ms; t += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    Sleep(20);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// An X server of our own, so that key presses reach our window and no other.
+class XServer {
+ public:
+  pid_t pid = -1;
+  std::string display;
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+             "tcp", (char*)nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {0};
+    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);  // written once the server is ready
+    close(fds[0]);
+    if (n <= 0) return false;
+    display = ":" + std::to_string(atoi(buf));
+    return true;
+  }
+  ~XServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      WaitExit(pid, 5000);
+    }
+  }
+};
+
+// An RGB picture read from a bitmap file.
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(y * w + x) * 3]; }
+};
+
+bool LoadShot(const std::string& path, Shot* shot) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  if (!s) return false;
+  shot->w = s->w;
+  shot->h = s->h;
+  shot->rgb.assign(s->w * s->h * 3, 0);
+  SDL_LockSurface(s);
+  int bpp = s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; y++) {
+    for (int x = 0; x < s->w; x++) {
+      const unsigned char* p = (const unsigned char*)s->pixels + y * s->pitch + x * bpp;
+      Uint32 v = 0;
+      memcpy(&v, p, bpp < 4 ? bpp : 4);
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      unsigned char* q = &shot->rgb[(y * s->w + x) * 3];
+      q[0] = r;
+      q[1] = g;
+      q[2] = b;
+    }
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+bool Near(const unsigned char* p, int r, int g, int b, int tol = 10) {
+  return abs(p[0] - r) <= tol && abs(p[1] - g) <= tol && abs(p[2] - b) <= tol;
+}
+
+// Pixels of text drawn with the built-in font at (x, y) in colour (r, g, b)
+// that do not show it: inked pixels not in that colour, and, when the
+// background colour bg is given (>= 0 grey level), blank pixels not of it.
+int TextMisses(const Shot& s, const std::string& text, int x, int y, int r, int g, int b,
+               int bg = -1) {
+  int misses = 0;
+  for (size_t k = 0; k < text.size(); k++) {
+    const unsigned char* glyph = fontdata_8x8 + (unsigned char)text[k] * 8;
+    for (int gy = 0; gy < 8; gy++) {
+      for (int gx = 0; gx < 8; gx++) {
+        int px = x + (int)k * 8 + gx, py = y + gy;
+        if (px < 0 || py < 0 || px >= s.w || py >= s.h) {
+          misses++;
+          continue;
+        }
+        bool inked = glyph[gy] & (0x80 >> gx);
+        const unsigned char* p = s.At(px, py);
+        if (inked && !Near(p, r, g, b)) misses++;
+        if (!inked && bg >= 0 && !Near(p, bg, bg, bg)) misses++;
+      }
+    }
+  }
+  return misses;
+}
+
+bool AllBlack(const Shot& s, int x, int y, int w, int h) {
+  for (int j = y; j < y + h; j++)
+    for (int i = x; i < x + w; i++)
+      if (!Near(s.At(i, j), 0, 0, 0, 4)) return false;
+  return true;
+}
+
+// One run of the game program in a scratch folder, with the helpers to
+// press its keys and photograph its window.
+class GameRun {
+ public:
+  std::string dir;
+  pid_t pid = -1;
+
+  explicit GameRun(const std::string& folder) : dir(folder) {}
+
+  bool Start(const std::vector<std::string>& args) {
+    std::string bin = Env("GAME_BINARY_DIR") + "/game";
+    pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      int out = open("out.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv;
+      argv.push_back((char*)"game");
+      for (const std::string& a : args) argv.push_back((char*)a.c_str());
+      argv.push_back(nullptr);
+      execv(bin.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid > 0;
+  }
+
+  // Waits for the window to appear and points the keyboard at it.
+  bool WaitWindow() {
+    for (int t = 0; t < 15000; t += 100) {
+      std::string cmd = "xdotool search --name '^Game$' 2>/dev/null";
+      FILE* p = popen(cmd.c_str(), "r");
+      char line[64] = {0};
+      bool found = p && fgets(line, sizeof(line), p) && atol(line) > 0;
+      if (p) pclose(p);
+      if (found) {
+        std::string id = std::to_string(atol(line));
+        Xdo("mousemove --window " + id + " 320 240");
+        Xdo("windowfocus " + id);
+        Sleep(500);  // the first frames of the title
+        return true;
+      }
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+      }
+      Sleep(100);
+    }
+    return false;
+  }
+
+  static int Xdo(const std::string& args) {
+    return system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+  }
+
+  // Holds a key long enough for the game to sample it in some frame.
+  void Press(const std::string& key, int hold_ms = 150) {
+    Xdo("keydown " + key);
+    Sleep(hold_ms);
+    Xdo("keyup " + key);
+    Sleep(250);
+  }
+
+  // The game's own screenshot: F12 held writes "shot.bmp" every frame.
+  bool Screenshot(Shot* shot) {
+    std::string path = dir + "/shot.bmp";
+    remove(path.c_str());
+    Xdo("keydown F12");
+    Sleep(120);
+    Xdo("keyup F12");
+    Sleep(200);  // any write begun while F12 was down has ended
+    return LoadShot(path, shot);
+  }
+
+  // Screenshots until pred holds, for up to ms; the last one in *shot.
+  template <class Pred>
+  bool WaitScreen(Shot* shot, Pred pred, int ms = 4000) {
+    for (int t = 0; t < ms; t += 400) {
+      if (Screenshot(shot) && pred(*shot)) return true;
+    }
+    return false;
+  }
+
+  int WaitEnd(int ms = 8000) {
+    int status = WaitExit(pid, ms);
+    pid = -1;
+    return status;
+  }
+
+  std::string Output() const { return ReadFile(dir + "/out.txt"); }
+
+  ~GameRun() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+bool TitleStart(const Shot& s) {
+  return TextMisses(s, "Press [Space] to Start.", 300, 300, 255, 255, 255, 0) == 0;
+}
+
+bool TitleContinue(const Shot& s) {
+  return TextMisses(s, "Press [Space] to Continue.", 300, 300, 255, 255, 255, 0) == 0 &&
+         TextMisses(s, "Press [X] to Start.", 300, 316, 255, 255, 255, 0) == 0;
+}
+
+bool LevelLabel(const Shot& s, const std::string& label) {
+  return TextMisses(s, label, 16, 16, 255, 255, 255) == 0;
+}
+
+// Pixels of the logo that the title shows wrongly; the logo is drawn at
+// (170, 100) over black, blended by its alpha.
+int LogoMisses(const Shot& s, const std::string& logo_path, int* lit) {
+  SDL_Surface* logo = SDL_LoadBMP(logo_path.c_str());
+  if (!logo) return -1;
+  int misses = 0;
+  *lit = 0;
+  SDL_LockSurface(logo);
+  int bpp = logo->format->BytesPerPixel;
+  for (int y = 0; y < logo->h; y++) {
+    for (int x = 0; x < logo->w; x++) {
+      int sx = 170 + x, sy = 100 + y;
+      if (sx >= s.w || sy >= s.h) continue;
+      if (sy >= 300 && sy < 324 && sx >= 300) continue;  // the title's lines
+      const unsigned char* p = (const unsigned char*)logo->pixels + y * logo->pitch + x * bpp;
+      Uint32 v = 0;
+      memcpy(&v, p, bpp < 4 ? bpp : 4);
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(v, logo->format, &r, &g, &b, &a);
+      int er = r * a / 255, eg = g * a / 255, eb = b * a / 255;
+      if (er + eg + eb > 60) (*lit)++;
+      if (!Near(s.At(sx, sy), er, eg, eb, 12)) misses++;
+    }
+  }
+  SDL_UnlockSurface(logo);
+  SDL_FreeSurface(logo);
+  return misses;
+}
+
+// Mean absolute difference of the two pictures when b is a moved by (dx, dy),
+// over the part of the screen below the level label.
+double ShiftError(const Shot& a, const Shot& b, int dx, int dy) {
+  long long sum = 0, n = 0;
+  for (int y = 40; y < a.h; y += 2) {
+    int ya = y + dy;
+    if (ya < 40 || ya >= a.h) continue;
+    for (int x = 0; x < a.w; x += 2) {
+      int xa = x + dx;
+      if (xa < 0 || xa >= a.w) continue;
+      const unsigned char* p = a.At(xa, ya);
+      const unsigned char* q = b.At(x, y);
+      sum += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]);
+      n++;
+    }
+  }
+  return n ? (double)sum / n : 1e9;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  XServer x;
+  std::string dir;
+  void SetUp() override {
+    ASSERT_FALSE(Env("GAME_BINARY_DIR").empty());
+    ASSERT_FALSE(Env("GAME_SOURCE_DIR").empty());
+    ASSERT_TRUE(x.Start()) << "Xvfb could not be started";
+    setenv("DISPLAY", x.display.c_str(), 1);
+    char tmpl[] = "/tmp/game_e2e.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    std::string cmd = "cp -r '" + Env("GAME_SOURCE_DIR") + "/data' '" + dir + "/'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+};
+
+TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
+  {
+    SCOPED_TRACE("first run, no save file");
+    GameRun run(dir);
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << "title without its Start line";
+    int lit = 0;
+    EXPECT_EQ(LogoMisses(s, dir + "/data/logo.bmp", &lit), 0);
+    EXPECT_GT(lit, 100) << "the logo shows nothing";
+    EXPECT_TRUE(AllBlack(s, 300, 316, 8 * 19, 8)) << "Start over offered with no game";
+
+    run.Press("x");  // no game in progress: the action keys do nothing
+    ASSERT_TRUE(run.WaitScreen(&s, TitleStart, 400));
+
+    run.Press("space");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }))
+        << "no level label after Space";
+
+    // Let the camera settle on the player, then walk: the world moves under the view.
+    Sleep(1500);
+    Shot before, after;
+    ASSERT_TRUE(run.Screenshot(&before));
+    struct Walk { const char* key; int dx, dy; } walks[] = {
+        {"Right", 1, 0}, {"Left", -1, 0}, {"Down", 0, 1}, {"Up", 0, -1}};
+    int moved = 0;
+    for (const Walk& w : walks) {
+      run.Press(w.key, 700);
+      Sleep(800);  // the camera catches up
+      ASSERT_TRUE(run.Screenshot(&after));
+      // The content of the screen has slid against the walk by some whole
+      // number of pixels, and matches far better there than where it stood.
+      double still = ShiftError(before, after, 0, 0);
+      double best = still;
+      int best_k = 0;
+      for (int k = 4; k <= 200; k++) {
+        double e = ShiftError(before, after, w.dx * k, w.dy * k);
+        if (e < best) {
+          best = e;
+          best_k = k;
+        }
+      }
+      if (best_k > 0 && best < still * 0.5) {
+        moved = best_k;
+        break;
+      }
+      before = after;
+    }
+    EXPECT_GT(moved, 0) << "no arrow key moved the view";
+
+    run.Press("Escape");
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "title after a game lacks Continue";
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+    EXPECT_EQ(ReadFile(dir + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
+    EXPECT_FALSE(Exists(dir + "/game.save.tmp"));
+  }
+  {
+    SCOPED_TRACE("second run, with the save; \"Debug\" is not the debug switch");
+    GameRun run(dir);
+    remove((dir + "/out.txt").c_str());
+    ASSERT_TRUE(run.Start({"Debug"}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    EXPECT_TRUE(run.WaitScreen(&s, TitleContinue)) << "a saved game is not offered";
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+    EXPECT_EQ(run.Output().find("Debug Mode Activated!"), std::string::npos);
+  }
+}
+
+TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({"debug"}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("Return");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+  std::string out = run.Output();
+  size_t debug = out.find("Debug Mode Activated!\n");
+  size_t report = out.find("Profiling:::::::::\n");
+  ASSERT_NE(debug, std::string::npos) << out;
+  ASSERT_NE(report, std::string::npos) << out;
+  EXPECT_LT(debug, report);
+  for (const char* line : {"t_proc.....:", "t_col......:", "t_over.....:", "t_postproc.:",
+                           "t_draw.....:"})
+    EXPECT_NE(out.find(line, report), std::string::npos) << line;
+}
+
+TEST_F(EndToEnd, NoDisplayEndsWithAReasonAndFailureStatus) {
+  unsetenv("DISPLAY");
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  int status = run.WaitEnd();
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "still running without a display";
+  std::string out = run.Output();
+  EXPECT_NE(out.find("cannot open the window"), std::string::npos) << out;
+  EXPECT_FALSE(Exists(dir + "/game.save"));
+}
+
+}  // namespace
