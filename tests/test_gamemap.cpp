@@ -1,0 +1,283 @@
+// The level loader on small map files written here: cells, floor tiles,
+// save points and the player, line ends, short and missing rows, malformed
+// sizes; and one map stepped until the player has pushed a barrel into a pit.
+#include "tests/game_testkit.h"
+
+#include <string.h>
+
+using testkit::World;
+using testkit::WriteLevel;
+
+static ::testing::Environment* const env =
+    ::testing::AddGlobalTestEnvironment(new testkit::Environment);
+
+namespace {
+
+typedef std::vector<std::string> Names;
+
+class GameMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::TagTemplates();
+    testkit::ResetWorld();
+  }
+  // Builds `text` as level 0 with the player asked at `point`; returns the
+  // loader's result and what it printed.
+  int Build(const std::string& text, int point = 1, std::string* printed = nullptr) {
+    WriteLevel(0, text);
+    ::testing::internal::CaptureStdout();
+    int ok = GameMap_CreateLevel(0, point);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    if (printed) *printed = out;
+    return ok;
+  }
+};
+
+TEST_F(GameMap, RowOfFiveCellsGetsEdgeTilesAndObjects) {
+  ASSERT_EQ(Build("5 1\n# . B | . \n"), 1);
+  EXPECT_EQ(World(), (Names{"floor_left@16,16", "column@16,16", "floor@48,16",
+                            "floor_right@80,16", "barrel@80,16", "hole_spiked@112,16",
+                            "floor_center@144,16"}));
+}
+
+TEST_F(GameMap, EverySymbolPlacesItsTemplate) {
+  ASSERT_EQ(Build("1 15\n.\n#\nm\nr\nl\nB\n|\nL\nS5\nE\nF\n>\n<\nV\nA\n"), 1);
+  Names objects;
+  for (const std::string& w : World()) {
+    if (w.compare(0, 5, "floor") != 0) objects.push_back(w);
+  }
+  EXPECT_EQ(objects, (Names{"column@16,48", "column_faded@16,80", "rock@16,112", "lamp@16,144",
+                            "barrel@16,176", "hole_spiked@16,208", "hole_lava@16,240",
+                            "savepoint@16,272", "exitpoint@16,304", "endpoint@16,336",
+                            "arrowshooter_right@16,368", "arrowshooter_left@16,400",
+                            "arrowshooter_down@16,432", "arrowshooter_up@16,464"}));
+  // Thirteen floor cells, one to a row; the pits get none.
+  EXPECT_EQ(World().size(), objects.size() + 13);
+}
+
+TEST_F(GameMap, FloorSymbols) {
+  const char floors[] = ".#mrlBSEF><VA";
+  for (int c = -128; c < 128; c++) {
+    bool floor = c != 0 && strchr(floors, c) != nullptr;
+    EXPECT_EQ(GameMapAux_IsFloor((char)c), floor ? 1 : 0) << c;
+  }
+}
+
+TEST_F(GameMap, PitsAndBordersCutFloorRuns) {
+  ASSERT_EQ(Build("6 1\n. | . | . . "), 1);
+  EXPECT_EQ(World(), (Names{"floor_center@16,16", "hole_spiked@48,16", "floor_center@80,16",
+                            "hole_spiked@112,16", "floor_left@144,16", "floor_right@176,16"}));
+}
+
+TEST_F(GameMap, CrlfAndLfGiveTheSameLevel) {
+  const char* lf = "  3 2 the rest is ignored\nS1B .\n. x E \n";
+  const char* crlf = "  3 2 the rest is ignored\r\nS1B .\r\n. x E \r\n";
+  ASSERT_EQ(Build(lf), 1);
+  Names a = World();
+  ASSERT_EQ(Build(crlf), 1);
+  EXPECT_EQ(World(), a);
+  EXPECT_EQ(a, (Names{"floor_left@16,16", "savepoint@16,16", "floor@48,16", "barrel@48,16",
+                      "floor_right@80,16", "floor_center@16,48", "floor_center@80,48",
+                      "exitpoint@80,48", "player@16,16"}));
+}
+
+TEST_F(GameMap, ShortAndMissingRowsReadAsEmpty) {
+  ASSERT_EQ(Build("3 4\n. . .\n.\n\n"), 1);
+  EXPECT_EQ(World(), (Names{"floor_left@16,16", "floor@48,16", "floor_right@80,16",
+                            "floor_center@16,48"}));
+}
+
+TEST_F(GameMap, SavePointNumbersAndThePlayer) {
+  struct Case {
+    const char* what;
+    const char* map;
+    int point;
+    const char* player;  // null: no player
+  } cases[] = {
+      {"digit", "3 1\nS1S2S3\n", 2, "player@48,16"},
+      {"non-digit parameter counts from '0'", "2 1\nS1Sx\n", 'x' - '0', "player@48,16"},
+      {"first of two with the number", "1 3\nS4\n. \nS4\n", 4, "player@16,16"},
+      {"second row", "1 3\nS1\n. \nS4\n", 4, "player@16,80"},
+      {"no such number", "2 1\nS1S2\n", 3, nullptr},
+      {"parameter cut off at the end of the row", "1 1\nS", -'0', "player@16,16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Build(c.map, c.point), 1);
+    Names w = World();
+    std::vector<Entity*> players = testkit::OfType(Ent_Player);
+    if (!c.player) {
+      EXPECT_TRUE(players.empty());
+      continue;
+    }
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(w.back(), c.player) << "the player comes last";
+  }
+}
+
+TEST_F(GameMap, SavePointNumberIsTheParameter) {
+  ASSERT_EQ(Build("3 1\nS0S9S#\n", 9), 1);
+  std::vector<Entity*> sps = testkit::OfType(Ent_SavePoint);
+  ASSERT_EQ(sps.size(), 3u);
+  EXPECT_EQ(sps[0]->A, 0);
+  EXPECT_EQ(sps[1]->A, 9);
+  EXPECT_EQ(sps[2]->A, '#' - '0');
+}
+
+TEST_F(GameMap, EmptyOrMalformedSizeBuildsAnEmptyLevel) {
+  struct Case {
+    const char* what;
+    const char* map;
+    bool message;
+  } cases[] = {
+      {"width 0", "0 2\nS1\nS1\n", false},
+      {"height 0", "2 0\nS1\nS1\n", false},
+      {"negative width", "-2 1\nS1\n", true},
+      {"negative height", "1 -1\nS1\n", true},
+      {"no numbers", "wide\nS1\n", true},
+      {"one number", "4\nS1\n", true},
+      {"empty file", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::Place(ent_barrel, 1, 1);  // the old level, destroyed whatever the new one holds
+    std::string printed;
+    EXPECT_EQ(Build(c.map, 1, &printed), 1);
+    EXPECT_TRUE(World().empty());
+    if (c.message) {
+      EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
+    } else {
+      EXPECT_EQ(printed, "");
+    }
+  }
+}
+
+TEST_F(GameMap, MissingFileChangesNothing) {
+  testkit::Place(ent_barrel, 1, 1);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(GameMap_CreateLevel(99, 1), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(World(), (Names{"barrel@1,1"}));
+}
+
+TEST_F(GameMap, LevelNumbersHaveAtLeastTwoDigits) {
+  WriteLevel(7, "1 1\nS1\n");
+  WriteLevel(123, "1 1\nB \n");
+  EXPECT_EQ(GameMap_CreateLevel(7, 1), 1);
+  EXPECT_EQ(testkit::CountType(Ent_Player), 1);
+  EXPECT_EQ(GameMap_CreateLevel(123, 1), 1);
+  EXPECT_EQ(World(), (Names{"floor_center@16,16", "barrel@16,16"}));
+}
+
+// A row holds 1024 characters; a longer line is cut and its rest read as the next row.
+TEST_F(GameMap, LinesAreCutAt1024Characters) {
+  std::string longline(1030, '.');
+  longline[1024] = 'B';
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::string text = longline + "\r\n" + std::string(1024, '#') + "\nab\r\r\ncd";
+  fwrite(text.data(), 1, text.size(), f);
+  rewind(f);
+  char line[1025];
+  line[1024] = 'Z';
+
+  Aux_Linea(f, line);
+  EXPECT_EQ(std::string(line, 1024), longline.substr(0, 1024));
+  EXPECT_EQ(line[1024], 'Z') << "nothing written past the buffer";
+  Aux_Linea(f, line);
+  EXPECT_STREQ(line, "B.....");
+  Aux_Linea(f, line);
+  EXPECT_EQ(std::string(line, 1024), std::string(1024, '#'));
+  Aux_Linea(f, line);
+  EXPECT_STREQ(line, "") << "after exactly 1024 characters the next row is empty";
+  Aux_Linea(f, line);
+  EXPECT_STREQ(line, "ab");
+  Aux_Linea(f, line);
+  EXPECT_STREQ(line, "cd");
+  for (int k = 0; k < 3; k++) {
+    Aux_Linea(f, line);
+    EXPECT_STREQ(line, "");
+  }
+  fclose(f);
+}
+
+// Wider than a row can hold: the cells past 512 read as empty, the row's
+// rest becomes the next row, and the file is named.
+TEST_F(GameMap, WidthAbove512ReadsTheRestAsEmpty) {
+  std::string row;
+  for (int i = 0; i < 600; i++) row += i == 511 ? "B " : i >= 512 ? "S1" : ". ";
+  std::string printed;
+  ASSERT_EQ(Build("600 1\n" + row + "\n", 1, &printed), 1);
+  EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("512"), std::string::npos) << printed;
+  Names w = World();
+  ASSERT_EQ(w.size(), 513u);
+  EXPECT_EQ(w[0], "floor_left@16,16");
+  EXPECT_EQ(w[1], "floor@48,16");
+  EXPECT_EQ(w[510], "floor@16336,16");
+  EXPECT_EQ(w[511], "floor_right@16368,16") << "cell 512 reads as empty";
+  EXPECT_EQ(w[512], "barrel@16368,16");
+  EXPECT_EQ(testkit::CountType(Ent_SavePoint), 0);
+
+  // With two rows the cut-off rest is the second one.
+  ASSERT_EQ(Build("600 2\n" + row + "\n", 1, &printed), 1);
+  EXPECT_EQ(testkit::CountType(Ent_SavePoint), 88);
+  EXPECT_EQ(testkit::CountType(Ent_Player), 1);
+  EXPECT_EQ(testkit::OfType(Ent_Player)[0]->pos[1], 48.0f);
+}
+
+TEST_F(GameMap, HugeHeightStopsAtTheEndOfTheFile) {
+  ASSERT_EQ(Build("2 2000000000\nS1B \n. "), 1);
+  EXPECT_EQ(World(), (Names{"floor_left@16,16", "savepoint@16,16", "floor_right@48,16",
+                            "barrel@48,16", "floor_center@16,48", "player@16,16"}));
+}
+
+TEST_F(GameMap, RebuildDestroysTheOldLevelFirst) {
+  ASSERT_EQ(Build("2 1\nS1B \n"), 1);
+  ASSERT_EQ(World().size(), 5u);
+  ASSERT_EQ(Build("1 1\nS1\n"), 1);
+  EXPECT_EQ(World(), (Names{"floor_center@16,16", "savepoint@16,16", "player@16,16"}));
+}
+
+// The player holds the right arrow from the first save point: it walks into
+// the barrel head-on, pushes it along the row, and the barrel fills the pit.
+TEST_F(GameMap, PlayerPushesBarrelIntoPit) {
+  ASSERT_EQ(Build("9 1\nS1. B . . . | . . \n"), 1);
+  ASSERT_EQ(World().back(), "player@16,16");
+  Entity* player = testkit::OfType(Ent_Player)[0];
+  Entity* barrel = testkit::OfType(Ent_Barrel)[0];
+  testkit::Hold({InputKey_Right});
+  testkit::Drain();
+
+  int contact = 0, filled = 0;
+  float barrel_at = 0;
+  for (int step = 1; step <= 300 && !filled; step++) {
+    barrel_at = barrel->pos[0];
+    testkit::Steps(1);
+    if (!contact && barrel->vel[0] > 0) {
+      contact = step;
+      EXPECT_EQ(barrel->vel[1], 0.0f) << "pushed straight along the player's path";
+      EXPECT_NEAR(barrel->vel[0], player->vel[0], 0.6f);
+    }
+    if (testkit::CountType(Ent_Hole_Filled) == 1) {
+      filled = step;
+    } else {
+      testkit::Drain();
+    }
+  }
+  ASSERT_GT(contact, 0);
+  ASSERT_GT(filled, contact);
+  EXPECT_EQ(testkit::CountType(Ent_Barrel), 0);
+  EXPECT_EQ(testkit::CountType(Ent_Hole_Spiked), 0);
+  EXPECT_EQ(testkit::Describe(testkit::OfType(Ent_Hole_Filled)[0]), "hole_filled@208,16");
+  EXPECT_GE(barrel_at, 208.0f - 18);
+  EXPECT_TRUE(testkit::HeardOnly(snd_fillhole, (int)barrel_at, 16));
+
+  // The filled pit holds the player up: it walks on over it.
+  testkit::Steps(60);
+  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_GT(player->pos[0], 208.0f + 32);
+  EXPECT_EQ(player->pos[1], 16.0f);
+}
+
+}  // namespace
