@@ -1,0 +1,449 @@
+// levelcheck: replays recorded input against a level, headless, and says
+// whether the level was completed, after how many steps, and if not, why.
+//
+//   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
+//   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
+//   levelcheck -shot LEVEL POINT FILE.bmp    draw the level at its start, save a picture
+//
+// A recording is plain text, one run of steps per line: the keys held, then
+// how many world steps they are held for. Keys are U D L R (arrows), Z, X,
+// J (space) and C (return), written together ("UR"); "." holds nothing.
+// A '#' starts a comment. The level and save point come from the file name:
+// level_03_2.txt is level index 3 built at save point 2.
+//
+// The check does what the frame loop does for each step, without a window:
+// feed the keys to Input_Frame, then run GameLib_ProcLoop. The random
+// generator is seeded with a fixed value before the level is built and the
+// clock is simulated, so a run is repeatable. Exit status: 0 when every file
+// given was completed, 1 otherwise.
+//
+// Tests include this file with LEVELCHECK_NO_MAIN defined to call the
+// LevelCheck_ functions directly.
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+#include "game/GameMap.h"
+#include "game/main.h"
+#include "platform/Draw.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+
+// One run of a recording: keys held (InputKey bits) for `steps` world steps.
+struct LevelCheck_Run {
+  int keys;
+  int steps;
+};
+
+struct LevelCheck_Result {
+  int built;          // 0: the level file could not be opened
+  int has_player;     // 0: no save point with the requested number
+  int completed;      // 1 when game_level_reset became 2 or 3
+  int reset;          // game_level_reset when the run stopped
+  int steps;          // world steps run
+  int input_steps;    // steps the recording holds
+  char cause[32];     // what killed the player: "pit", "lava", "arrow"; else ""
+  float death_x, death_y;  // where the player was when it died
+  float player_x, player_y;  // last known player position
+  unsigned long long digest;  // hash of the final world, for repeatability
+};
+
+static const char kKeyLetters[InputKey_Max + 1] = "ZXUDLRJC";  // in InputKey order
+
+static const int kDefaultSeed = 1;
+
+// ---------------------------------------------------------------- recordings
+
+// Parses one key word ("UR", "."); the InputKey bits, or -1 for an unknown letter.
+static int LevelCheck_ParseKeys(const char* word) {
+  if (strcmp(word, ".") == 0) return 0;
+  int keys = 0;
+  for (const char* p = word; *p; p++) {
+    const char* k = strchr(kKeyLetters, toupper((unsigned char)*p));
+    if (!k) return -1;
+    keys |= 1 << (int)(k - kKeyLetters);
+  }
+  return keys;
+}
+
+// Reads a recording. 1 on success; 0 with a line printed naming the file and
+// the line that is wrong.
+int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* runs) {
+  runs->clear();
+  FILE* f = fopen(fname, "r");
+  if (!f) {
+    printf("levelcheck: %s: cannot be opened.\n", fname);
+    return 0;
+  }
+  char line[512];
+  int lineno = 0;
+  int ok = 1;
+  while (fgets(line, sizeof(line), f)) {
+    lineno++;
+    char* hash = strchr(line, '#');
+    if (hash) *hash = 0;
+    char word[64];
+    char extra[8];
+    long steps = 0;
+    int n = sscanf(line, "%63s %ld %7s", word, &steps, extra);
+    if (n <= 0) continue;  // blank or comment only
+    int keys = n >= 2 ? LevelCheck_ParseKeys(word) : -1;
+    if (n != 2 || keys < 0 || steps <= 0 || steps > 1000000) {
+      printf("levelcheck: %s:%d: expected keys (U D L R Z X J C or .) and a step count > 0.\n",
+             fname, lineno);
+      ok = 0;
+      break;
+    }
+    runs->push_back({keys, (int)steps});
+  }
+  fclose(f);
+  return ok;
+}
+
+// Writes runs in the recording format. 1 on success, 0 (line printed) on failure.
+int LevelCheck_WriteRecording(const char* fname, const std::vector<LevelCheck_Run>& runs,
+                              const char* comment) {
+  FILE* f = fopen(fname, "w");
+  if (!f) {
+    printf("levelcheck: %s: cannot be written.\n", fname);
+    return 0;
+  }
+  int ok = fprintf(f, "# %s\n", comment) > 0;
+  for (const LevelCheck_Run& r : runs) {
+    char word[InputKey_Max + 1];
+    int n = 0;
+    for (int k = 0; k < InputKey_Max; k++) {
+      if (r.keys & (1 << k)) word[n++] = kKeyLetters[k];
+    }
+    if (n == 0) word[n++] = '.';
+    word[n] = 0;
+    if (fprintf(f, "%s %d\n", word, r.steps) < 0) ok = 0;
+  }
+  if (fclose(f) != 0) ok = 0;
+  if (!ok) printf("levelcheck: %s: writing failed.\n", fname);
+  return ok;
+}
+
+// Level index and save point from a name ending in level_NN_P.txt; 1 if it matched.
+int LevelCheck_ParseName(const char* fname, int* level, int* point) {
+  const char* base = strrchr(fname, '/');
+  base = base ? base + 1 : fname;
+  char tail[8] = "";
+  if (sscanf(base, "level_%d_%d%7s", level, point, tail) != 3) return 0;
+  return strcmp(tail, ".txt") == 0;
+}
+
+// ---------------------------------------------------------------- the world
+
+static long long _sim_time = 0;  // microseconds, advanced one step at a time
+static long long LevelCheck_Clock() { return _sim_time; }
+
+static const char* _death_cause = nullptr;
+static float _death_pos[2];
+
+// Remembers what killed the player: the callback that turned play into death.
+static void LevelCheck_NoteDeath(const char* cause, int before, Entity* player) {
+  if (before == 0 && game_level_reset == 1 && !_death_cause) {
+    _death_cause = cause;
+    _death_pos[0] = player->pos[0];
+    _death_pos[1] = player->pos[1];
+  }
+}
+
+static void LevelCheck_PitOverlap(Entity* e1, Entity* e2) {
+  int before = game_level_reset;
+  hole_spiked_overlap(e1, e2);
+  LevelCheck_NoteDeath("pit", before, e2);
+}
+
+static void LevelCheck_LavaOverlap(Entity* e1, Entity* e2) {
+  int before = game_level_reset;
+  hole_lava_overlap(e1, e2);
+  LevelCheck_NoteDeath("lava", before, e2);
+}
+
+static int LevelCheck_ArrowCollision(Entity* e1, Entity* e2, float t, float* n) {
+  int before = game_level_reset;
+  int rc = arrow_collision(e1, e2, t, n);
+  LevelCheck_NoteDeath("arrow", before, e2);
+  return rc;
+}
+
+// Builds the catalogue once, without a window: every picture and sound handle
+// is then whatever loading gave (images get no texture), which the world step
+// never looks at. The killing callbacks are wrapped to learn the cause of death.
+void LevelCheck_Init() {
+  static int done = 0;
+  if (done) return;
+  done = 1;
+  Time_SetSource(LevelCheck_Clock);
+  GameEnts_Init();
+  int size[2] = {640, 480};
+  GameLib_SetSize(size);
+  ent_hole_spiked->overlap = LevelCheck_PitOverlap;
+  ent_hole_lava->overlap = LevelCheck_LavaOverlap;
+  Entity* arrows[4] = {ent_arrow_up, ent_arrow_down, ent_arrow_left, ent_arrow_right};
+  for (Entity* a : arrows) a->collision = LevelCheck_ArrowCollision;
+}
+
+static Entity* LevelCheck_FindPlayer() {
+  for (int i = 0; i < GameLib_NumEntities(); i++) {
+    Entity* e = GameLib_GetEntity(i);
+    if (e && e->type == Ent_Player && GameLib_EntityState(i) == 1) return e;
+  }
+  return nullptr;
+}
+
+static void LevelCheck_Hash(unsigned long long* h, const void* data, size_t n) {
+  const unsigned char* p = (const unsigned char*)data;
+  for (size_t i = 0; i < n; i++) {
+    *h ^= p[i];
+    *h *= 1099511628211ULL;
+  }
+}
+
+// FNV-1a over every listed entity's kind, body, flags, light and counter, in
+// list order, and over the progress variables and the camera.
+static unsigned long long LevelCheck_Digest() {
+  unsigned long long h = 14695981039346656037ULL;
+  for (int i = 0; i < GameLib_NumEntities(); i++) {
+    Entity* e = GameLib_GetEntity(i);
+    if (!e || GameLib_EntityState(i) != 1) continue;
+    LevelCheck_Hash(&h, &e->type, sizeof(e->type));
+    LevelCheck_Hash(&h, e->pos, sizeof(e->pos));
+    LevelCheck_Hash(&h, e->vel, sizeof(e->vel));
+    LevelCheck_Hash(&h, &e->flags, sizeof(e->flags));
+    LevelCheck_Hash(&h, e->light, sizeof(e->light));
+    LevelCheck_Hash(&h, &e->A, sizeof(e->A));
+  }
+  int progress[3] = {game_level, game_level_point, game_level_reset};
+  LevelCheck_Hash(&h, progress, sizeof(progress));
+  int cam[2];
+  GameLib_GetPos(cam);
+  LevelCheck_Hash(&h, cam, sizeof(cam));
+  return h;
+}
+
+// Builds level `level` at save point `point` and plays `runs` until the level
+// is completed, the player dies or the input runs out. trace: print the player
+// every step. The result says which; it never fails short of a crash.
+LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
+                                  unsigned seed, int trace) {
+  LevelCheck_Init();
+  LevelCheck_Result r = {};
+  _death_cause = nullptr;
+  _sim_time = 0;
+  game_level = level;
+  game_level_point = point;
+  game_level_reset = 0;
+  int origin[2] = {0, 0};
+  GameLib_SetPos(origin);
+  srand(seed);
+  for (const LevelCheck_Run& run : runs) r.input_steps += run.steps;
+
+  if (!GameMap_CreateLevel(level, point)) return r;
+  r.built = 1;
+  Entity* player = LevelCheck_FindPlayer();
+  r.has_player = player != nullptr;
+  if (player) {
+    r.player_x = player->pos[0];
+    r.player_y = player->pos[1];
+  }
+
+  int down[InputKey_Max] = {};
+  Input_SetFeed(down);
+  for (size_t k = 0; k < runs.size() && r.has_player && game_level_reset == 0; k++) {
+    for (int s = 0; s < runs[k].steps && game_level_reset == 0; s++) {
+      for (int key = 0; key < InputKey_Max; key++) down[key] = (runs[k].keys >> key) & 1;
+      _sim_time += 1000000 / 60;
+      Input_Frame();
+      GameLib_ProcLoop();
+      r.steps++;
+      player = LevelCheck_FindPlayer();
+      if (player) {
+        r.player_x = player->pos[0];
+        r.player_y = player->pos[1];
+      }
+      if (trace) {
+        printf("step %5d keys %02x player (%7.2f, %7.2f) vel (%5.2f, %5.2f) point %d reset %d\n",
+               r.steps, runs[k].keys, r.player_x, r.player_y, player ? player->vel[0] : 0.0f,
+               player ? player->vel[1] : 0.0f, game_level_point, game_level_reset);
+      }
+    }
+  }
+  Input_SetFeed(nullptr);
+
+  r.reset = game_level_reset;
+  r.completed = game_level_reset == 2 || game_level_reset == 3;
+  if (_death_cause) {
+    snprintf(r.cause, sizeof(r.cause), "%s", _death_cause);
+    r.death_x = _death_pos[0];
+    r.death_y = _death_pos[1];
+  }
+  r.digest = LevelCheck_Digest();
+  return r;
+}
+
+// One line describing the result, for people and for the tests' messages.
+std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r) {
+  char buf[256];
+  if (!r.built) {
+    snprintf(buf, sizeof(buf), "%s: FAILED: the level file cannot be opened", name);
+  } else if (!r.has_player) {
+    snprintf(buf, sizeof(buf), "%s: FAILED: the level has no save point for the player", name);
+  } else if (r.completed) {
+    snprintf(buf, sizeof(buf), "%s: completed%s after %d steps (%.1f s)", name,
+             r.reset == 3 ? ", game finished," : "", r.steps, r.steps / 60.0);
+  } else if (r.reset == 1) {
+    snprintf(buf, sizeof(buf),
+             "%s: FAILED: the player died by %s at (%.0f, %.0f), cell (%d, %d), after %d steps",
+             name, r.cause[0] ? r.cause : "something unknown", r.death_x, r.death_y,
+             (int)(r.death_x / 32), (int)(r.death_y / 32), r.steps);
+  } else {
+    snprintf(buf, sizeof(buf),
+             "%s: FAILED: the input ran out after %d steps, player at (%.0f, %.0f), cell (%d, %d)",
+             name, r.steps, r.player_x, r.player_y, (int)(r.player_x / 32),
+             (int)(r.player_y / 32));
+  }
+  return buf;
+}
+
+// Checks one recording file named level_NN_P.txt; 1 if it completes the level.
+int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck_Result* out) {
+  int level = 0, point = 0;
+  if (!LevelCheck_ParseName(fname, &level, &point)) {
+    printf("levelcheck: %s: the name must be level_NN_P.txt (level index, save point).\n", fname);
+    return 0;
+  }
+  std::vector<LevelCheck_Run> runs;
+  if (!LevelCheck_ReadRecording(fname, &runs)) return 0;
+  LevelCheck_Result r = LevelCheck_Play(level, point, runs, seed, trace);
+  if (out) *out = r;
+  printf("%s\n", LevelCheck_Describe(fname, r).c_str());
+  return r.completed;
+}
+
+// ---------------------------------------------------------------- in a window
+
+static std::vector<LevelCheck_Run> _recorded;
+static int _recorded_end = 0;
+
+// Before each step: note what is held (the frame loop has just sampled it).
+static void LevelCheck_RecordProc() {
+  int keys = 0;
+  for (int k = 0; k < InputKey_Max; k++) {
+    if (Input_GetKey((InputKey)k) != InputKey_Released) keys |= 1 << k;
+  }
+  if (!_recorded.empty() && _recorded.back().keys == keys) {
+    _recorded.back().steps++;
+  } else {
+    _recorded.push_back({keys, 1});
+  }
+}
+
+// After each step: stop at the first death or completion.
+static void LevelCheck_RecordPostProc() {
+  if (game_level_reset != 0 && !_recorded_end) {
+    _recorded_end = 1;
+    GameLib_BreakLoop();
+  }
+}
+
+static int LevelCheck_OpenWindow() {
+  if (!GameLib_Init(640, 480, "Game", 60)) {
+    printf("levelcheck: no window could be opened.\n");
+    return 0;
+  }
+  GameEnts_Init();
+  return 1;
+}
+
+// Plays level `level` from save point `point` in a window with the keyboard
+// and writes what was held, step by step, to fname. 1 when written.
+static int LevelCheck_Record(int level, int point, const char* fname) {
+  if (!LevelCheck_OpenWindow()) return 0;
+  game_level = level;
+  game_level_point = point;
+  game_level_reset = 0;
+  srand(kDefaultSeed);
+  if (!GameMap_CreateLevel(level, point)) {
+    printf("levelcheck: level %d has no file.\n", level);
+    return 0;
+  }
+  GameLib_Loop(LevelCheck_RecordProc, LevelCheck_RecordPostProc, nullptr);
+  char comment[128];
+  snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
+           point,
+           game_level_reset == 2 || game_level_reset == 3 ? "completed"
+           : game_level_reset == 1                        ? "the player died"
+                                                          : "left unfinished");
+  return LevelCheck_WriteRecording(fname, _recorded, comment);
+}
+
+// Builds the level, lets the camera settle on the player for a second and
+// writes a picture of the first frame after that to fname. 1 when done.
+static int LevelCheck_Shot(int level, int point, const char* fname) {
+  if (!LevelCheck_OpenWindow()) return 0;
+  game_level = level;
+  game_level_point = point;
+  game_level_reset = 0;
+  srand(kDefaultSeed);
+  if (!GameMap_CreateLevel(level, point)) {
+    printf("levelcheck: level %d has no file.\n", level);
+    return 0;
+  }
+  int down[InputKey_Max] = {};
+  Input_SetFeed(down);
+  for (int s = 0; s < 60; s++) {
+    Input_Frame();
+    GameLib_ProcLoop();
+  }
+  Input_SetFeed(nullptr);
+  GameLib_DrawLoop();
+  Draw_SaveScreenshoot(fname);
+  printf("levelcheck: level %d at save point %d drawn to %s\n", level, point, fname);
+  return 1;
+}
+
+#ifndef LEVELCHECK_NO_MAIN
+static int LevelCheck_Usage() {
+  printf("usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n"
+         "       levelcheck -record LEVEL POINT level_NN_P.txt\n"
+         "       levelcheck -shot LEVEL POINT picture.bmp\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && (strcmp(argv[1], "-record") == 0 || strcmp(argv[1], "-shot") == 0)) {
+    int level = atoi(argv[2]);
+    int point = atoi(argv[3]);
+    int ok = argv[1][1] == 'r' ? LevelCheck_Record(level, point, argv[4])
+                               : LevelCheck_Shot(level, point, argv[4]);
+    return ok ? 0 : 1;
+  }
+  unsigned seed = kDefaultSeed;
+  int trace = 0;
+  int files = 0, passed = 0;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc) {
+      seed = (unsigned)strtoul(argv[++i], nullptr, 10);
+    } else if (strcmp(argv[i], "-trace") == 0) {
+      trace = 1;
+    } else if (argv[i][0] == '-') {
+      return LevelCheck_Usage();
+    } else {
+      files++;
+      passed += LevelCheck_CheckFile(argv[i], seed, trace, nullptr);
+    }
+  }
+  if (files == 0) return LevelCheck_Usage();
+  if (files > 1) printf("levelcheck: %d of %d completed\n", passed, files);
+  return passed == files ? 0 : 1;
+}
+#endif
