@@ -334,6 +334,9 @@ void GameEnts_Init() {
   ent_player_broken = Entity_Copy(base);
   ent_player_broken->type = Ent_Effect;
   AnimPlay_SetImg(&ent_player_broken->anim, img_player_broken);
+
+  // The base only seeds the templates; its record is recycled like any other.
+  Entity_Destroy(base);
 }
 
 // ---- Behaviours ----
