@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,18 +211,26 @@ TEST_F(WorldWindow, BreakLoopFromThePostProcessEndsAfterOneMoreFrame) {
 	EXPECT_GE(fdraw_count, 1);
 	EXPECT_EQ(GameLib_ProcLoop(), 0);  // still ended until the next loop starts
 
-	std::regex format(
-		"Profiling:::::::::\n"
-		"t_proc\\.{5}: *[0-9]+\n"
-		"t_col\\.{6}: *[0-9]+\n"
-		"t_over\\.{5}: *[0-9]+\n"
-		"t_postproc\\.: *[0-9]+\n"
-		"t_draw\\.{5}: *[0-9]+\n");
-	EXPECT_TRUE(std::regex_match(report, format)) << report;
-	std::smatch m;
-	ASSERT_TRUE(std::regex_search(report, m, std::regex("t_draw\\.{5}:( *[0-9]+)\n")));
-	EXPECT_GE(m[1].length(), 6);  // right-aligned in six places at least
-	EXPECT_EQ(atoll(m[1].str().c_str()), t_draw / fdraw_count);
+	// Six lines: the title, then each label with its average right-aligned in six places.
+	const char* labels[] = {"t_proc.....:", "t_col......:", "t_over.....:", "t_postproc.:", "t_draw.....:"};
+	std::vector<std::string> lines;
+	for (size_t at = 0, nl; (nl = report.find('\n', at)) != std::string::npos; at = nl + 1) {
+		lines.push_back(report.substr(at, nl - at));
+	}
+	ASSERT_EQ(lines.size(), 6u) << report;
+	EXPECT_EQ(lines[0], "Profiling:::::::::");
+	for (int k = 0; k < 5; k++) {
+		const std::string& l = lines[k + 1];
+		ASSERT_EQ(l.substr(0, 12), labels[k]) << report;
+		// Spaces then digits, six places wide, wider only when the digits need it.
+		std::string field = l.substr(12);
+		size_t digits = field.find_first_not_of(' ');
+		EXPECT_NE(digits, std::string::npos) << l;
+		EXPECT_EQ(field.find_first_not_of("0123456789", digits), std::string::npos) << l;
+		EXPECT_TRUE(field.size() == 6 || (field.size() > 6 && digits == 0)) << l;
+	}
+	EXPECT_EQ(atoll(lines[5].c_str() + 12), t_draw / fdraw_count);
+	EXPECT_EQ(report.back(), '\n');
 
 	// The game's overlay is drawn last, over the entities.
 	EXPECT_EQ(Pixel(110, 100), (std::vector<int>{255, 0, 0}));
