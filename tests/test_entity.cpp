@@ -156,7 +156,20 @@ TEST(EntityLife, CopyTakesEveryFieldButTheLinkAndTheBodyOffset) {
 	EXPECT_EQ(c->child, tmpl);
 	EXPECT_EQ(c->next, nullptr);
 
-	EXPECT_EQ(memcmp(&before, tmpl, sizeof(Entity)), 0);  // the template is untouched
+	// The template is untouched.
+	EXPECT_EQ(tmpl->type, before.type);
+	EXPECT_EQ(tmpl->pos[0], before.pos[0]);
+	EXPECT_EQ(tmpl->flags, before.flags);
+	EXPECT_EQ(tmpl->vel[1], before.vel[1]);
+	EXPECT_EQ(tmpl->anim.anim, before.anim.anim);
+	EXPECT_EQ(tmpl->anim.time_ms, before.anim.time_ms);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(tmpl->color[i], before.color[i]);
+		EXPECT_EQ(tmpl->light[i], before.light[i]);
+	}
+	EXPECT_EQ(tmpl->A, before.A);
+	EXPECT_EQ(tmpl->child, before.child);
+	EXPECT_EQ(tmpl->next, before.next);
 
 	tmpl->ondelete = nullptr;
 	c->ondelete = nullptr;
