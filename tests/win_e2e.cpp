@@ -279,33 +279,40 @@ bool LevelLabel(const Shot& s, const std::string& label) {
   return TextMisses(s, label, 16, 16, 255, 255, 255) == 0;
 }
 
-// Pixels of the logo that the title shows wrongly; the logo is drawn at
-// (170, 100) over black, blended by its alpha.
-int LogoMisses(const Shot& s, const std::string& logo_path, int* lit) {
-  SDL_Surface* logo = SDL_LoadBMP(logo_path.c_str());
-  if (!logo) return -1;
+// Pixels of a full-screen picture that the screen shows wrongly; it is drawn
+// at (170, 100) over black, blended by its alpha. Rows from 300 down, where
+// the screens write their lines, are not compared. *lit counts the pixels
+// that the picture makes visibly bright.
+int PictureMisses(const Shot& s, const std::string& path, int* lit) {
+  SDL_Surface* pic = SDL_LoadBMP(path.c_str());
+  if (!pic) return -1;
   int misses = 0;
   *lit = 0;
-  SDL_LockSurface(logo);
-  int bpp = logo->format->BytesPerPixel;
-  for (int y = 0; y < logo->h; y++) {
-    for (int x = 0; x < logo->w; x++) {
+  SDL_LockSurface(pic);
+  int bpp = pic->format->BytesPerPixel;
+  for (int y = 0; y < pic->h; y++) {
+    for (int x = 0; x < pic->w; x++) {
       int sx = 170 + x, sy = 100 + y;
-      if (sx >= s.w || sy >= s.h) continue;
-      if (sy >= 300 && sy < 324 && sx >= 300) continue;  // the title's lines
-      const unsigned char* p = (const unsigned char*)logo->pixels + y * logo->pitch + x * bpp;
+      if (sx >= s.w || sy >= 300) continue;
+      const unsigned char* p = (const unsigned char*)pic->pixels + y * pic->pitch + x * bpp;
       Uint32 v = 0;
       memcpy(&v, p, bpp < 4 ? bpp : 4);
       Uint8 r, g, b, a;
-      SDL_GetRGBA(v, logo->format, &r, &g, &b, &a);
+      SDL_GetRGBA(v, pic->format, &r, &g, &b, &a);
       int er = r * a / 255, eg = g * a / 255, eb = b * a / 255;
       if (er + eg + eb > 60) (*lit)++;
       if (!Near(s.At(sx, sy), er, eg, eb, 12)) misses++;
     }
   }
-  SDL_UnlockSurface(logo);
-  SDL_FreeSurface(logo);
+  SDL_UnlockSurface(pic);
+  SDL_FreeSurface(pic);
   return misses;
+}
+
+bool EndScreen(const Shot& s) {
+  return TextMisses(s, "Congratulations you saved the kittie!", 250, 320, 255, 255, 255) == 0 &&
+         TextMisses(s, "Thanks for playing!", 250, 350, 255, 255, 255) == 0 &&
+         TextMisses(s, "Press [Space] to Title.", 300, 400, 255, 255, 255, 0) == 0;
 }
 
 // Mean absolute difference of the two pictures when b is a moved by (dx, dy),
@@ -358,7 +365,7 @@ TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
     Shot s;
     ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << "title without its Start line";
     int lit = 0;
-    EXPECT_EQ(LogoMisses(s, dir + "/data/logo.bmp", &lit), 0);
+    EXPECT_EQ(PictureMisses(s, dir + "/data/logo.bmp", &lit), 0);
     EXPECT_GT(lit, 100) << "the logo shows nothing";
     EXPECT_TRUE(AllBlack(s, 300, 316, 8 * 19, 8)) << "Start over offered with no game";
 
@@ -419,6 +426,36 @@ TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
     EXPECT_EQ(run.WaitEnd(), 0);
     EXPECT_EQ(run.Output().find("Debug Mode Activated!"), std::string::npos);
   }
+}
+
+TEST_F(EndToEnd, EndPointShowsTheEndScreenAndContinueReturnsThere) {
+  // A first level whose end point lies one cell right of the start.
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("5 3\n# # # # # \n# S1F # # \n# # # # # \n", f);
+  fclose(f);
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  run.Press("Right", 600);
+  ASSERT_TRUE(run.WaitScreen(&s, EndScreen)) << "touching the end point ends nowhere";
+  int lit = 0;
+  EXPECT_EQ(PictureMisses(s, dir + "/data/end.bmp", &lit), 0);
+  EXPECT_GT(lit, 100) << "the end picture shows nothing";
+
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "the finished game is not offered";
+  run.Press("space");  // the game stays finished
+  ASSERT_TRUE(run.WaitScreen(&s, EndScreen));
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+  EXPECT_EQ(ReadFile(dir + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
 }
 
 TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
