@@ -1,0 +1,138 @@
+// Screenshots of a window of odd height, written directly and by holding F12 in the loop.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/Draw.h"
+#include "platform/Time.h"
+#include "tests/bmpfile.h"
+#include "tests/xdo.h"
+
+static const int W = 101, H = 51;  // odd height: the middle row must stay in place
+static bool g_own_display = false;
+
+static Rgba Pattern(int x, int y) { return Rgba{(uint8_t)(x * 2), (uint8_t)(y * 5), 77, 255}; }
+
+class Screenshot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool opened = false;
+    if (!opened) {
+      g_own_display = Xdo_OwnDisplay();  // else the ambient display, without the F12 test
+      ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
+    }
+    opened = true;
+  }
+  void SetUp() override { Draw_SetColor(1, 1, 1, 1); }
+  static DrawImg Image(const std::string& name, const std::function<Rgba(int, int)>& px) {
+    std::string path = ScratchPath(name);
+    WriteFile(path, BmpBytes(W, H, 32, px));
+    return Draw_LoadImage(path.c_str());
+  }
+};
+
+// Compares a written bitmap with the expected colours, whatever its pixel layout.
+static void ExpectShot(const std::string& path, const std::function<Rgba(int, int)>& want) {
+  SDL_Surface* s = SDL_LoadBMP(path.c_str());
+  ASSERT_NE(s, nullptr) << path << ": " << SDL_GetError();
+  ASSERT_EQ(s->w, W);
+  ASSERT_EQ(s->h, H);
+  SDL_LockSurface(s);
+  int wrong = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const uint8_t* p = (const uint8_t*)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+      Uint32 v = 0;
+      memcpy(&v, p, s->format->BytesPerPixel);
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      Rgba e = want(x, y);
+      if ((abs(r - e.r) > 1 || abs(g - e.g) > 1 || abs(b - e.b) > 1) && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << (int)r << "," << (int)g << ","
+                      << (int)b << " want " << (int)e.r << "," << (int)e.g << "," << (int)e.b;
+    }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
+  DrawImg green = Image("shot_green.bmp", [](int, int) { return Rgba{0, 255, 0, 255}; });
+  DrawImg pattern = Image("shot_pattern.bmp", Pattern);
+  ASSERT_NE(green, nullptr);
+  ASSERT_NE(pattern, nullptr);
+  // Two frames, as the loop shows them; the shot follows the second swap.
+  Draw_Clean(0, 0, 0);
+  Draw_DrawImg(green, 0, 0);
+  SDL_GL_SwapBuffers();
+  Draw_Clean(0, 0, 0);
+  Draw_DrawImg(pattern, 0, 0);
+  SDL_GL_SwapBuffers();
+  std::string path = ScratchPath("shot_direct.bmp");
+  unlink(path.c_str());
+  Draw_SaveScreenshoot(path.c_str());
+  ExpectShot(path, Pattern);
+}
+
+static int g_draws = 0, g_shots = 0;
+static long long g_now = 0;
+static DrawImg g_pattern = nullptr;
+static long long FakeNow() { return g_now; }
+static void FakeSleep(int ms) { g_now += ms > 0 ? ms * 1000LL : 1; }
+
+static bool F12Is(int down) {
+  return Xdo_PumpUntil([down] { return !!SDL_GetKeyState(nullptr)[SDLK_F12] == !!down; });
+}
+
+// Counts the frames that wrote shot.bmp (taken before the frame's draw, of the
+// frame shown last) and holds F12 from the end of frame 2 to the end of frame 5.
+static void CountingDraw() {
+  g_draws++;
+  struct stat st;
+  if (stat("shot.bmp", &st) == 0) {
+    if (g_shots++ == 0) ExpectShot("shot.bmp", Pattern);
+    unlink("shot.bmp");
+  }
+  Draw_Clean(0, 0, 0);
+  Draw_DrawImg(g_pattern, 0, 0);
+  if (g_draws == 2) {
+    EXPECT_TRUE(Xdo("keydown F12"));
+    EXPECT_TRUE(F12Is(1));
+  }
+  if (g_draws == 5) {
+    EXPECT_TRUE(Xdo("keyup F12"));
+    EXPECT_TRUE(F12Is(0));
+  }
+  if (g_draws == 8) {
+    SDL_Event ev = {};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+  }
+}
+
+TEST_F(Screenshot, HoldingF12WritesShotBmpEveryFrame) {
+  if (!g_own_display) GTEST_SKIP() << "Xvfb or xdotool is missing";
+  g_pattern = Image("shot_loop.bmp", Pattern);
+  ASSERT_NE(g_pattern, nullptr);
+  // shot.bmp goes to the working directory: use a scratch one.
+  std::string dir = ScratchPath("shotdir");
+  mkdir(dir.c_str(), 0755);
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  unlink("shot.bmp");
+  ASSERT_TRUE(Xdo("mousemove --window %W 5 5"));  // the keyboard follows the pointer
+
+  Time_SetSource(FakeNow);
+  Time_SetSleep(FakeSleep);
+  Draw_Loop(nullptr, CountingDraw);
+  Time_SetSource(nullptr);
+  Time_SetSleep(nullptr);
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(g_draws, 9);
+  EXPECT_EQ(g_shots, 3);  // frames 3, 4 and 5 saw F12 held
+}
