@@ -83,19 +83,33 @@ void GameEnts_Init();
 Entity* GameEnts_Template(const char* name);
 
 // ---- Behaviours, installed on the templates ----
+// e1 owns the callback, e2 is the other entity of the pair. None can fail.
 
+// Debug key (pass through everything), walking with its facing picture, camera follow.
 void player_proc(Entity* e, int ft);
+// Pushes a barrel met nearly head-on along the player's path (returns 2); else 1.
 int player_collision(Entity* e1, Entity* e2, float t, float* n);
+// A sliding barrel scrapes, at most every 250 ms of clock time.
 void barrel_proc(Entity* e, int ft);
+// A barrel fills the pit; the player falls in and dies.
 void hole_spiked_overlap(Entity* e1, Entity* e2);
+// A barrel or the player burns; the lava stays.
 void hole_lava_overlap(Entity* e1, Entity* e2);
+// Kills the player, breaks on anything but shooters and arrows; always 0 (no push).
 int arrow_collision(Entity* e1, Entity* e2, float t, float* n);
+// Draws the copy's first delay, 0 to 29 steps.
 void arrowshooter_oncopy(Entity* e);
+// Counts down; at 0 fires its child arrow and waits 60 steps.
 void arrowshooter_proc(Entity* e, int ft);
+// Forgets the active save point when it is destroyed.
 void savepoint_ondelete(Entity* e);
+// The player takes the save point's number and makes it the one active.
 void savepoint_overlap(Entity* e1, Entity* e2);
+// The player completes the level: next level, save point 1.
 void exitpoint_overlap(Entity* e1, Entity* e2);
+// The player finishes the game.
 void endpoint_overlap(Entity* e1, Entity* e2);
+// Deletes the entity on the step after A has counted down to 0.
 void timeoutent_proc(Entity* e, int ft);
 
 #endif
