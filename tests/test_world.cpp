@@ -115,6 +115,7 @@ TEST_F(WorldStep, CollisionPassesRepeatUpToTenThenSettle) {
 		Entity* b = Add(2, 22, 0, EntityFlag_Collision);
 		a->radius = b->radius = 10;
 		vec2_set(a->vel, 4, 0);
+		vec2_set(b->vel, 1, 0);  // closing in at 3 px per step
 		a->collision = ScriptedCollision;
 		g_calls = 0;
 		g_handled_until = c.handled_until;
@@ -123,11 +124,11 @@ TEST_F(WorldStep, CollisionPassesRepeatUpToTenThenSettle) {
 		GameLib_ProcLoop();
 
 		EXPECT_EQ(g_calls, c.calls);
-		// No standard response was ever applied: A keeps its speed unless settled.
+		// No standard response was ever applied: both keep their speeds unless settled.
 		EXPECT_FLOAT_EQ(a->vel[0], c.stopped ? 0.0f : 4.0f);
 		EXPECT_FLOAT_EQ(a->pos[0], c.stopped ? 0.0f : 4.0f);
-		EXPECT_FLOAT_EQ(b->vel[0], 0.0f);
-		EXPECT_FLOAT_EQ(b->pos[0], 22.0f);
+		EXPECT_FLOAT_EQ(b->vel[0], c.stopped ? 0.0f : 1.0f);
+		EXPECT_FLOAT_EQ(b->pos[0], c.stopped ? 22.0f : 23.0f);
 	}
 }
 
