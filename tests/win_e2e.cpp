@@ -28,6 +28,26 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+// The build folder: from the environment, else two levels above this test
+// program (ctest may hand over only the first variable of a test's list).
+std::string BinaryDir() {
+  std::string dir = Env("GAME_BINARY_DIR");
+  if (!dir.empty()) return dir;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  dir.assign(exe, n);
+  for (int up = 0; up < 2; up++) dir = dir.substr(0, dir.rfind('/'));
+  return dir;
+}
+
+std::string SourceDir() {
+  std::string dir = Env("GAME_SOURCE_DIR");
+  if (!dir.empty()) return dir;
+  char cwd[4096];
+  return getcwd(cwd, sizeof(cwd)) ? cwd : "";  // tests run from the repository root
+}
+
 void Sleep(int ms) {
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&ts, nullptr);
@@ -175,7 +195,7 @@ class GameRun {
   explicit GameRun(const std::string& folder) : dir(folder) {}
 
   bool Start(const std::vector<std::string>& args) {
-    std::string bin = Env("GAME_BINARY_DIR") + "/game";
+    std::string bin = BinaryDir() + "/game";
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
@@ -183,6 +203,7 @@ class GameRun {
       dup2(out, 1);
       dup2(out, 2);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 0);  // Mesa's and SDL's leaks are not ours
       std::vector<char*> argv;
       argv.push_back((char*)"game");
       for (const std::string& a : args) argv.push_back((char*)a.c_str());
@@ -339,14 +360,14 @@ class EndToEnd : public ::testing::Test {
   XServer x;
   std::string dir;
   void SetUp() override {
-    ASSERT_FALSE(Env("GAME_BINARY_DIR").empty());
-    ASSERT_FALSE(Env("GAME_SOURCE_DIR").empty());
+    ASSERT_TRUE(Exists(BinaryDir() + "/game")) << BinaryDir();
+    ASSERT_TRUE(Exists(SourceDir() + "/data")) << SourceDir();
     ASSERT_TRUE(x.Start()) << "Xvfb could not be started";
     setenv("DISPLAY", x.display.c_str(), 1);
     char tmpl[] = "/tmp/game_e2e.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    std::string cmd = "cp -r '" + Env("GAME_SOURCE_DIR") + "/data' '" + dir + "/'";
+    std::string cmd = "cp -r '" + SourceDir() + "/data' '" + dir + "/'";
     ASSERT_EQ(system(cmd.c_str()), 0);
   }
   void TearDown() override {
