@@ -94,15 +94,3 @@ TEST_F(InputFeed, DirectionFollowsStatusNotJustFreshPresses) {
   EXPECT_EQ(Input_GetDir(dir), 1);
   EXPECT_FLOAT_EQ(dir[0], 1);
 }
-
-TEST(InputInit, ReleasesEveryKey) {
-  int down[InputKey_Max];
-  for (int& k : down) k = 1;
-  Input_SetFeed(down);
-  Input_Frame();
-  Input_Frame();
-  ASSERT_EQ(Input_GetKey(InputKey_Left), InputKey_Holded);
-  EXPECT_EQ(Input_Init(), 1);
-  for (int k = 0; k < InputKey_Max; k++) EXPECT_EQ(Input_GetKey((InputKey)k), InputKey_Released);
-  Input_SetFeed(nullptr);
-}

@@ -134,3 +134,16 @@ TEST_F(RealInput, FeedReplacesKeyboardAndMouse) {
   EXPECT_EQ(Input_GetKey(InputKey_Up), InputKey_Pressed);
   EXPECT_EQ(Input_GetKey(InputKey_Right), InputKey_Released);
 }
+
+// Starts the joystick subsystem, whose library leaks inside D-Bus: kept with the window tests.
+TEST(InputInit, ReleasesEveryKey) {
+  int down[InputKey_Max];
+  for (int& k : down) k = 1;
+  Input_SetFeed(down);
+  Input_Frame();
+  Input_Frame();
+  ASSERT_EQ(Input_GetKey(InputKey_Left), InputKey_Holded);
+  EXPECT_EQ(Input_Init(), 1);
+  for (int k = 0; k < InputKey_Max; k++) EXPECT_EQ(Input_GetKey((InputKey)k), InputKey_Released);
+  Input_SetFeed(nullptr);
+}
