@@ -171,11 +171,17 @@ TEST_F(SaveFile, SaveReplacesTheOldSaveAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(Exists(save + ".tmp"));
 }
 
-static FILE* OpenFullDisk(const char*, const char* mode) { return fopen("/dev/full", mode); }
+// A disk with room for a name but none for data: the file is created (or
+// truncated) as fopen would, and the stream handed back is /dev/full's, which
+// accepts the buffered write and fails the flush with ENOSPC.
+static FILE* OpenFullDisk(const char* path, const char* mode) {
+  FILE* f = fopen(path, mode);
+  if (!f) return nullptr;
+  fclose(f);
+  return fopen("/dev/full", mode);
+}
 
 TEST_F(SaveFile, FullDiskKeepsTheOldSaveWhole) {
-  // /dev/full accepts the buffered write and fails the flush with ENOSPC,
-  // as a real full disk does.
   const Bytes old = {3, 0, 0, 0, 2, 0, 0, 0};
   Write(save, old);
   Main_SetSaveOpener(OpenFullDisk);
