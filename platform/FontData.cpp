@@ -11,8 +11,9 @@ struct FontData_GlyphArt {
   const char* rows[7];
 };
 
-// Bold: vertical strokes two pixels wide. Lowercase letters with a tail sit one
-// row higher so the tail fits in the cell.
+// Bold: vertical strokes two pixels wide. Lowercase letters stand on row 6 with
+// their tops at row 2; those with a tail keep the top and squeeze the bowl so the
+// tail fits above the blank eighth row.
 static constexpr FontData_GlyphArt kGlyphs[] = {
     {22,
      {".......",
@@ -616,8 +617,8 @@ static constexpr FontData_GlyphArt kGlyphs[] = {
       "..##..."}},
     {'g',
      {".......",
+      ".......",
       ".######",
-      "##...##",
       "##...##",
       ".######",
       ".....##",
@@ -688,16 +689,16 @@ static constexpr FontData_GlyphArt kGlyphs[] = {
       ".#####."}},
     {'p',
      {".......",
+      ".......",
       "######.",
-      "##...##",
       "##...##",
       "######.",
       "##.....",
       "##....."}},
     {'q',
      {".......",
+      ".......",
       ".######",
-      "##...##",
       "##...##",
       ".######",
       ".....##",
@@ -760,7 +761,7 @@ static constexpr FontData_GlyphArt kGlyphs[] = {
       "##...##"}},
     {'y',
      {".......",
-      "##...##",
+      ".......",
       "##...##",
       "##...##",
       ".######",
