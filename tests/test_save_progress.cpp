@@ -1,0 +1,191 @@
+// Progress of play between the screens, without a window: the title's
+// choices, and the rebuild of a level after a death or a completed level.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+#include "game/GameMap.h"
+#include "game/main.h"
+#include "platform/Input.h"
+
+namespace {
+
+int feed[InputKey_Max];
+
+// Holds exactly the given key (InputKey_Max: none) for one sample.
+void Sample(InputKey held) {
+  for (int& k : feed) k = 0;
+  if (held != InputKey_Max) feed[held] = 1;
+  Input_Frame();
+}
+
+Entity* FindPlayer() {
+  for (int i = 0; i < GameLib_NumEntities(); i++) {
+    Entity* e = GameLib_GetEntity(i);
+    if (e && e->type == Ent_Player) return e;
+  }
+  return nullptr;
+}
+
+// One scratch folder for the program: two small levels in data/ (and no
+// third), the catalogue built there without artwork.
+class Progress : public ::testing::Test {
+ protected:
+  static std::string dir, home;
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/progresstest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    home = cwd;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    FILE* f = fopen("data/level_00.txt", "w");
+    ASSERT_NE(f, nullptr);
+    fputs("6 1\nS1. . . S2E \n", f);  // save point 2 in cell 4
+    fclose(f);
+    f = fopen("data/level_01.txt", "w");
+    ASSERT_NE(f, nullptr);
+    fputs("3 2\n. . . \n. S1E \n", f);  // save point 1 in cell (1, 1)
+    fclose(f);
+    testing::internal::CaptureStdout();  // the missing artwork is reported
+    GameEnts_Init();
+    testing::internal::GetCapturedStdout();
+    Input_SetFeed(feed);
+  }
+  static void TearDownTestSuite() {
+    Input_SetFeed(nullptr);
+    GameLib_DelEnts();
+    EXPECT_EQ(chdir(home.c_str()), 0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  void SetUp() override {
+    Sample(InputKey_Max);
+    Sample(InputKey_Max);
+    play = 0;
+    game_started = 0;
+    game_level = 0;
+    game_level_point = 1;
+    game_level_reset = 0;
+  }
+};
+std::string Progress::dir, Progress::home;
+
+TEST_F(Progress, TitleChoices) {
+  struct Case {
+    int started;
+    InputKey key;
+    int go_on, play, started_after;
+  } cases[] = {
+      {0, InputKey_Max, 1, 0, 0},       {0, InputKey_Jump, 0, 1, 0},
+      {0, InputKey_Continue, 0, 1, 0},  {0, InputKey_Action1, 1, 0, 0},
+      {0, InputKey_Action2, 1, 0, 0},   {0, InputKey_Right, 1, 0, 0},
+      {1, InputKey_Jump, 0, 1, 1},      {1, InputKey_Continue, 0, 1, 1},
+      {1, InputKey_Action1, 0, 1, 0},   {1, InputKey_Action2, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Sample(InputKey_Max);
+    Sample(c.key);
+    play = 0;
+    game_started = c.started;
+    EXPECT_EQ(ProcTitle(), c.go_on) << "started " << c.started << " key " << c.key;
+    EXPECT_EQ(play, c.play) << "started " << c.started << " key " << c.key;
+    EXPECT_EQ(game_started, c.started_after) << "started " << c.started << " key " << c.key;
+  }
+  // A key held since before the title is no choice.
+  Sample(InputKey_Jump);
+  Sample(InputKey_Jump);
+  play = 0;
+  EXPECT_EQ(ProcTitle(), 1);
+  EXPECT_EQ(play, 0);
+}
+
+TEST_F(Progress, EndScreenEndsOnSpaceOrReturnOnly) {
+  for (InputKey k : {InputKey_Jump, InputKey_Continue}) {
+    Sample(InputKey_Max);
+    Sample(k);
+    EXPECT_EQ(ProcEnd(), 0) << k;
+  }
+  for (InputKey k : {InputKey_Max, InputKey_Action1, InputKey_Action2, InputKey_Up}) {
+    Sample(InputKey_Max);
+    Sample(k);
+    EXPECT_EQ(ProcEnd(), 1) << k;
+  }
+}
+
+TEST_F(Progress, AfterADeathANewKeyPressRebuildsAtTheLastSavePoint) {
+  ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+  Entity* player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  GameLib_DelEntity(player);  // as a pit does
+  game_level_point = 2;
+  game_level_reset = 1;
+  int cam[2] = {123, 45};
+  GameLib_SetPos(cam);
+
+  Sample(InputKey_Left);  // pressed while alive, still held at death
+  Sample(InputKey_Left);
+  PostProcGame();
+  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(FindPlayer(), nullptr);
+  Sample(InputKey_Max);
+  PostProcGame();
+  EXPECT_EQ(game_level_reset, 1);
+
+  Sample(InputKey_Action1);
+  PostProcGame();
+  EXPECT_EQ(game_level_reset, 0);
+  player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_FLOAT_EQ(player->pos[0], 4 * 32 + 16);
+  int pos[2];
+  GameLib_GetPos(pos);
+  EXPECT_EQ(pos[0], 123);  // the camera glides from where it was
+  EXPECT_EQ(pos[1], 45);
+  EXPECT_EQ(play, 0);
+}
+
+TEST_F(Progress, ACompletedLevelBuildsTheNextWithTheCameraAtTheOrigin) {
+  ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+  game_level = 1;  // as the exit leaves it
+  game_level_point = 1;
+  game_level_reset = 2;
+  int cam[2] = {300, 200};
+  GameLib_SetPos(cam);
+  Sample(InputKey_Down);
+  PostProcGame();
+  EXPECT_EQ(game_level_reset, 0);
+  Entity* player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_FLOAT_EQ(player->pos[0], 1 * 32 + 16);
+  EXPECT_FLOAT_EQ(player->pos[1], 1 * 32 + 16);
+  int pos[2];
+  GameLib_GetPos(pos);
+  EXPECT_EQ(pos[0], 0);
+  EXPECT_EQ(pos[1], 0);
+  EXPECT_EQ(play, 0);
+}
+
+TEST_F(Progress, NoNextLevelFileLeadsToTheEndScreen) {
+  ASSERT_EQ(GameMap_CreateLevel(1, 1), 1);
+  int before = GameLib_NumEntities();
+  play = 1;
+  game_level = 2;
+  game_level_reset = 2;
+  Sample(InputKey_Jump);
+  PostProcGame();
+  EXPECT_EQ(play, 2);
+  EXPECT_EQ(game_level_reset, 2);
+  EXPECT_EQ(GameLib_NumEntities(), before);  // the last level stays as it was
+}
+
+}  // namespace
