@@ -130,8 +130,8 @@ static void FloorStones(Image& im)
             if (lx == 0 || ly == 0)
                 c = kFloor.t[0];
             else {
-                float v = 0.58f + (Hash(stone, 7, 3) - 128) / 1800.0f;
-                v += (Hash(x, y, 11) - 128) / 1400.0f;
+                float v = 0.47f + (Hash(stone, 7, 3) - 128) / 1800.0f;
+                v += (Hash(x, y, 11) - 128) / 2600.0f;
                 if (lx == 1 || ly == 1)
                     v += 0.3f; // the worn top-left edges catch the light
                 if (lx == 15 || ly == 15)
@@ -284,46 +284,54 @@ static Image LavaFrame(int f)
 // ---------------------------------------------------------------------------
 // Walls, rocks, barrels, lamps
 
-// A wall block: its stone top at the height of 64 pixels, then the brick face
-// down to the cell. fade makes it see-through toward the top (0 solid).
+// How high a wall stands, in pixels. Levels are mazes of one-cell corridors,
+// so a wall must not hide more than the lower part of the cell behind it.
+constexpr int kWallHeight = 20;
+
+// A wall block: its stone top lifted by the wall height above its cell, then
+// the brick face down to the cell's lower edge. The top rows of the picture
+// stay empty. faded: the top thins out toward the back, a wall crumbling into
+// the dark.
 static Image Column(bool faded)
 {
     Image im = Img_New(32, 96);
-    for (int y = 0; y < 96; y++)
+    const int top = 64 - kWallHeight, front = 96 - kWallHeight;
+    for (int y = top; y < 96; y++)
         for (int x = 0; x < 32; x++) {
             float v;
             Rgba c;
-            if (y < 32) {
-                // The capstone: a bevelled slab.
-                // The capstones: two slabs across, joints staggered with the
-                // neighbours so a run of walls reads as one wall top.
-                int half = y / 16, lx = (x + half * 16) % 32, ly = y % 16;
-                v = 0.66f + (Hash(half, lx / 16, 41) - 128) / 1400.0f + (Hash(x, y, 42) - 128) / 2600.0f;
-                if (ly == 0 || lx % 32 == 0)
-                    v = 0.2f;
+            if (y < front) {
+                // The capstones: two slabs across, joints staggered so a run
+                // of walls reads as one wall top.
+                int ty = y - top, half = ty / 16, lx = (x + half * 16) % 32, ly = ty % 16;
+                v = 0.8f + (Hash(half, lx / 16, 41) - 128) / 1400.0f + (Hash(x, y, 42) - 128) / 2600.0f;
+                if (ly == 0 || lx == 0)
+                    v = 0.22f;
                 else if (ly == 1 || lx == 1)
                     v += 0.22f;
                 else if (ly == 15 || lx == 31)
                     v -= 0.18f;
                 c = Shade(kStone, v, x, y);
             } else {
-                int fy = y - 32;
-                int course = fy / 8, bx = (x + (course % 2) * 8) % 16;
-                v = 0.55f - fy * 0.0045f + (Hash((x + (course % 2) * 8) / 16, course, 43) - 128) / 1500.0f;
-                if (fy % 8 == 7 || bx == 15)
+                int fy = y - front;
+                int course = fy / 6, bx = (x + (course % 2) * 8) % 16;
+                v = 0.4f - fy * 0.008f + (Hash((x + (course % 2) * 8) / 16, course, 43) - 128) / 1500.0f;
+                if (fy % 6 == 5 || bx == 15)
                     v = 0.1f;
-                else if (fy % 8 == 0 || bx == 0)
-                    v += 0.18f;
-                if (fy < 2)
-                    v = 0.2f; // shadow under the capstone's lip
-                if (fy > 58)
-                    v = 0.32f - (fy - 59) * 0.04f; // the foot, where dust and dark gather
+                else if (fy % 6 == 0 || bx == 0)
+                    v += 0.16f;
+                if (fy == 0)
+                    v = 0.95f; // the lit edge of the capstone
+                if (fy > kWallHeight - 3)
+                    v = 0.16f; // the foot, where dust and dark gather
                 c = Shade(kStone, v, x, y);
             }
-            if (faded) {
-                // Fades out upward so whatever walks behind it stays in sight.
-                int a = y >= 64 ? 255 : 70 + (y * 185) / 64;
-                c.a = (uint8_t)(a > 255 ? 255 : a);
+            if (faded && y < front) {
+                int a = 60 + (y - top) * 195 / 32;
+                // Broken stones: gaps along the back edge.
+                if (y - top < 6 && Hash(x / 4, 0, 44) < 110)
+                    a = 0;
+                c.a = (uint8_t)a;
             }
             Img_Put(im, x, y, c);
         }
@@ -853,43 +861,103 @@ static void Lettering(Image& im, const char* text, int cx, int y, int s, int t, 
 
 using Sprites = std::map<std::string, Image>;
 
-// One row of floor with optional wall blocks behind, as in a level.
-static void SceneFloor(Image& im, const Sprites& s, int y, int x0, int cells, const std::vector<SceneLight>& L)
+struct Cast {
+    char sym;
+    const char* sprite;
+    int ox, oy;    // the game's drawing offset for it
+    float reach;   // light it sheds (0: none; it is then lit by the others)
+    float k;
+};
+
+// The map symbols of the levels, with what each shows.
+static const Cast kCast[] = {
+    {'#', "column", -16, -80, 0, 0},        {'m', "column_faded", -16, -80, 0, 0},
+    {'l', "lamp", -16, -48, 150, 0.7f},     {'B', "barrel", -16, -32, 0, 0},
+    {'|', "hole_spiked", -16, -16, 0, 0},   {'L', "hole_lava", -16, -16, 110, 0.6f},
+    {'S', "save_point_active", -16, -16, 90, 0.4f}, {'E', "exit_point", -16, -48, 140, 0.5f},
+    {'F', "end_point", -16, -32, 130, 0.5f}, {'P', "player_right", -16, -48, 96, 0.6f},
+    {'>', "arrowshooter_right", -16, -16, 0, 0}, {'r', "rock", -16, -32, 0, 0},
+    {'a', "arrow_right", -16, -16, 50, 0.3f}, {'f', "fire", -16, -48, 96, 0.6f},
+};
+
+static const Cast* CastOf(char c)
 {
-    for (int i = 0; i < cells; i++) {
-        const char* name = i == 0 ? "floor_left" : i == cells - 1 ? "floor_right" : "floor";
-        PasteLit(im, s.at(name), x0 + i * 32, y, L, false);
-    }
+    for (const Cast& k : kCast)
+        if (k.sym == c)
+            return &k;
+    return nullptr;
+}
+
+static bool IsGround(char c)
+{
+    return c != ' ' && c != '|' && c != 'L';
+}
+
+// A little level drawn as the game draws it: floor tiles chosen from the
+// neighbours, then row by row the things on them, each pixel lit by the
+// things that shine (which are drawn at full light themselves).
+static void DrawMap(Image& im, const Sprites& s, const std::vector<std::string>& rows, int ox, int oy)
+{
+    std::vector<SceneLight> L;
+    for (size_t j = 0; j < rows.size(); j++)
+        for (size_t i = 0; i < rows[j].size(); i++)
+            if (const Cast* k = CastOf(rows[j][i]))
+                if (k->reach > 0)
+                    L.push_back({ox + 32.0f * i + 16, oy + 32.0f * j + 16, k->reach, k->k});
+    for (size_t j = 0; j < rows.size(); j++)
+        for (size_t i = 0; i < rows[j].size(); i++) {
+            const std::string& r = rows[j];
+            if (!IsGround(r[i]))
+                continue;
+            bool left = i > 0 && IsGround(r[i - 1]), right = i + 1 < r.size() && IsGround(r[i + 1]);
+            const char* name = left && right ? "floor" : right ? "floor_left" : left ? "floor_right" : "floor_center";
+            PasteLit(im, s.at(name), ox + 32 * (int)i, oy + 32 * (int)j, L, false);
+        }
+    for (int pass = 0; pass < 2; pass++)
+        for (size_t j = 0; j < rows.size(); j++)
+            for (size_t i = 0; i < rows[j].size(); i++) {
+                const Cast* k = CastOf(rows[j][i]);
+                if (!k)
+                    continue;
+                bool ground = k->oy == -16 && k->sym != '>' && k->sym != 'a';
+                if (ground != (pass == 0))
+                    continue;
+                const Image& src = s.at(k->sprite);
+                int frames = src.w / 32;
+                Image fr = frames > 1 ? Img_Crop(src, 0, 0, 32, src.h) : src;
+                PasteLit(im, fr, ox + 32 * (int)i + 16 + k->ox, oy + 32 * (int)j + 16 + k->oy, L, k->reach > 0);
+            }
+}
+
+// Darkens toward the edges of the picture so the scene fades into the dark.
+static void Vignette(Image& im, float cy, float strength)
+{
+    for (int y = 0; y < im.h; y++)
+        for (int x = 0; x < im.w; x++) {
+            float dx = (x - im.w / 2.0f) / (im.w / 2.0f), dy = (y - cy) / (y < cy ? cy : im.h - cy);
+            float k = 1.0f - strength * (dx * dx + dy * dy);
+            if (k < 0)
+                k = 0;
+            Rgba& c = im.px[(size_t)y * im.w + x];
+            c.r = (uint8_t)(c.r * k);
+            c.g = (uint8_t)(c.g * k);
+            c.b = (uint8_t)(c.b * k);
+        }
+}
+
+static void Heart(Image& im, float x, float y, float k, Rgba c)
+{
+    Img_Ellipse(im, x - k, y, k + 0.5f, k + 0.5f, c);
+    Img_Ellipse(im, x + k, y, k + 0.5f, k + 0.5f, c);
+    Img_Tri(im, x - 2 * k - 0.5f, y + 0.5f, x + 2 * k + 0.5f, y + 0.5f, x, y + 2.5f * k, c);
 }
 
 static Image Logo(const Sprites& s)
 {
     Image im = Img_New(300, 180);
     Img_Rect(im, 0, 0, 300, 180, C(0, 0, 0));
-    // A room: a wall along the back, floor, a pit, a barrel, a lamp, the robot.
-    const int ox = 6, wall = 52;
-    std::vector<SceneLight> L = {{ox + 16 + 32 * 2, wall + 48 + 16, 110, 0.9f}, {ox + 16 + 32 * 6, wall + 80 + 16, 80, 0.7f}};
-    for (int r = 0; r < 3; r++)
-        SceneFloor(im, s, wall + 32 + r * 32, ox, 9, L);
-    for (int i = 0; i < 9; i++)
-        PasteLit(im, s.at("column"), ox + i * 32, wall + 32 - 96 + 32, L, false);
-    PasteLit(im, s.at("hole_spiked"), ox + 32 * 4, wall + 96, L, false);
-    PasteLit(im, s.at("barrel"), ox + 32 * 4, wall + 64 - 16, L, false);
-    PasteLit(im, s.at("rock"), ox + 32 * 8, wall + 64 - 16, L, false);
-    PasteLit(im, s.at("lamp"), ox + 32 * 2, wall + 48 - 32, L, true);
-    PasteLit(im, s.at("player_right"), ox + 32 * 6, wall + 80 - 32, L, true);
-    // Darken toward the edges so the room fades into the dark.
-    for (int y = 0; y < 180; y++)
-        for (int x = 0; x < 300; x++) {
-            float dx = (x - 150) / 150.0f, dy = (y - 110) / 110.0f;
-            float k = 1.0f - 0.85f * (dx * dx + dy * dy);
-            if (k < 0)
-                k = 0;
-            Rgba& c = im.px[(size_t)y * 300 + x];
-            c.r = (uint8_t)(c.r * k);
-            c.g = (uint8_t)(c.g * k);
-            c.b = (uint8_t)(c.b * k);
-        }
+    DrawMap(im, s, {"#########", "#l.B|..L#", "#>...a.P#", "#r......#"}, 6, 50);
+    Vignette(im, 100, 0.75f);
     for (int i = 0; i < 5; i++)
         Glow(im, 54.0f + i * 48, 26, 36, kGlowWarm, 30);
     Lettering(im, "DARK ROOMS", 150, 8, 4, 5, kBrass);
@@ -900,37 +968,14 @@ static Image EndPicture(const Sprites& s)
 {
     Image im = Img_New(300, 180);
     Img_Rect(im, 0, 0, 300, 180, C(0, 0, 0));
-    const int ox = 22, top = 70;
-    std::vector<SceneLight> L = {{ox + 48, top + 16, 120, 0.6f}, {ox + 208, top + 16, 120, 0.6f}, {150, top + 56, 90, 0.5f}};
-    for (int r = 0; r < 3; r++)
-        SceneFloor(im, s, top + r * 32, ox, 8, L);
-    for (int i = 0; i < 8; i++)
-        PasteLit(im, s.at("column"), ox + i * 32, top - 64, L, false);
-    PasteLit(im, s.at("lamp"), ox + 32 * 1, top + 32 - 32, L, true);
-    PasteLit(im, s.at("lamp"), ox + 32 * 6, top + 32 - 32, L, true);
-    PasteLit(im, s.at("player_right"), ox + 32 * 3 - 8, top + 32, L, true);
-    PasteLit(im, s.at("end_point"), ox + 32 * 4 - 4, top + 48, L, true);
-    // Hearts rising between them.
-    const float hearts[3][3] = {{150, top + 34, 1.0f}, {140, top + 18, 0.7f}, {160, top + 4, 0.5f}};
-    for (const auto& h : hearts) {
-        float k = h[2] * 3;
-        Img_Ellipse(im, h[0] - k, h[1], k + 0.5f, k + 0.5f, C(255, 96, 128));
-        Img_Ellipse(im, h[0] + k, h[1], k + 0.5f, k + 0.5f, C(255, 96, 128));
-        Img_Tri(im, h[0] - 2 * k - 0.5f, h[1] + 0.5f, h[0] + 2 * k + 0.5f, h[1] + 0.5f, h[0], h[1] + 2.5f * k, C(255, 96, 128));
-    }
-    for (int y = 0; y < 180; y++)
-        for (int x = 0; x < 300; x++) {
-            float dx = (x - 150) / 150.0f, dy = (y - 100) / 100.0f;
-            float k = 1.0f - 0.8f * (dx * dx + dy * dy);
-            if (k < 0)
-                k = 0;
-            Rgba& c = im.px[(size_t)y * 300 + x];
-            c.r = (uint8_t)(c.r * k);
-            c.g = (uint8_t)(c.g * k);
-            c.b = (uint8_t)(c.b * k);
-        }
+    DrawMap(im, s, {"#########", "#l.....l#", "#...PF..#", "#.......#"}, 6, 50);
+    Vignette(im, 100, 0.75f);
+    const Rgba pink = C(255, 96, 128);
+    Heart(im, 150, 88, 3, pink);
+    Heart(im, 140, 74, 2, pink);
+    Heart(im, 160, 62, 1.5f, pink);
     for (int i = 0; i < 4; i++)
-        Glow(im, 80.0f + i * 46, 28, 36, kGlowWarm, 34);
+        Glow(im, 80.0f + i * 46, 28, 36, kGlowWarm, 30);
     Lettering(im, "THE END", 150, 12, 4, 5, kBrass);
     return im;
 }
@@ -1037,7 +1082,14 @@ static std::vector<Effect> Effects()
         rumble.decay = 0.42;
         rumble.lowpass = 0.2;
         rumble.gain = 0.6;
-        fx.push_back({"Explosion2.wav", 1005, 12000, {roar, rumble}});
+        Voice crackle;
+        crackle.wave = Wave_Noise;
+        crackle.freq = 11000;
+        crackle.sustain = 0.05;
+        crackle.decay = 0.35;
+        crackle.highpass = 0.4;
+        crackle.gain = 0.35;
+        fx.push_back({"Explosion2.wav", 1005, 12000, {roar, rumble, crackle}});
     }
     {   // A barrel drops into a pit: a heavy wooden thud and crunch.
         Voice thud;
