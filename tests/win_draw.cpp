@@ -37,10 +37,14 @@ class DrawWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     static bool opened = false;
     if (!opened) {
-      ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
+      testing::internal::CaptureStdout();
+      int ok = Draw_Init(W, H, "Game", 60);
+      init_output = testing::internal::GetCapturedStdout();
+      ASSERT_EQ(ok, 1);
     }
     opened = true;
   }
+  static std::string init_output;
   void SetUp() override {
     Draw_SetColor(1, 1, 1, 1);
     Draw_Clean(0, 0, 0);
@@ -53,6 +57,8 @@ class DrawWindow : public ::testing::Test {
   }
 };
 
+std::string DrawWindow::init_output;
+
 static bool Near(Rgba c, int r, int g, int b, int tol = 1) {
   return abs(c.r - r) <= tol && abs(c.g - g) <= tol && abs(c.b - b) <= tol;
 }
@@ -63,6 +69,37 @@ static bool Near(Rgba c, int r, int g, int b, int tol = 1) {
     EXPECT_TRUE(Near(c_, (r_), (g_), (b_)))                                                \
         << where_ << ": got " << (int)c_.r << "," << (int)c_.g << "," << (int)c_.b;        \
   } while (0)
+
+TEST_F(DrawWindow, InitPrintsTheBannerAndSetsTheState) {
+  std::string banner = "\n*********************************\n*** Draw Info\n Vendor: " +
+                       std::string((const char*)glGetString(GL_VENDOR)) + "\n Renderer: " +
+                       (const char*)glGetString(GL_RENDERER) + "\n Version: " +
+                       (const char*)glGetString(GL_VERSION) + "\n*********************************\n";
+  EXPECT_EQ(init_output, banner);
+  char* title = nullptr;
+  SDL_WM_GetCaption(&title, nullptr);
+  EXPECT_STREQ(title, "Game");
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  GLint src = 0, dst = 0;
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  GLfloat proj[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, proj);  // one unit per pixel, origin bottom left
+  EXPECT_FLOAT_EQ(proj[0], 2.0f / W);
+  EXPECT_FLOAT_EQ(proj[5], 2.0f / H);
+  EXPECT_FLOAT_EQ(proj[12], -1.0f);
+  EXPECT_FLOAT_EQ(proj[13], -1.0f);
+  int w = 0, h = 0;
+  Draw_GetScreenSize(&w, &h);
+  EXPECT_EQ(w, W);
+  EXPECT_EQ(h, H);
+}
 
 TEST_F(DrawWindow, OffsetImageCoversExactlyItsRectangle) {
   DrawImg img = Image("rect.bmp", 20, 12, 32, [](int, int) { return Rgba{200, 100, 50, 255}; });
