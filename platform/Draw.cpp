@@ -77,6 +77,10 @@ static unsigned Draw_U32(const unsigned char* p) {
 // otherwise trust the header's sizes and may try to allocate gigabytes.
 // Returns 1 if plausible; else 0 with the reason set as the SDL error.
 static int Draw_CheckBitmap(const unsigned char* data, long size) {
+  if (size > 0x7FFFFFFF) {
+    SDL_SetError("bitmap file of %ld bytes is too large", size);
+    return 0;
+  }
   if (size < 26 || data[0] != 'B' || data[1] != 'M') {
     SDL_SetError("not a bitmap file (no BM header)");
     return 0;
@@ -84,7 +88,7 @@ static int Draw_CheckBitmap(const unsigned char* data, long size) {
   unsigned offset = Draw_U32(data + 10);
   unsigned hsize = Draw_U32(data + 14);
   long long width, height;
-  unsigned bpp, compression = 0;
+  unsigned bpp, compression = 0, colours = 0;
   if (hsize == 12) {
     width = (short)Draw_U16(data + 18);
     height = (short)Draw_U16(data + 20);
@@ -98,6 +102,7 @@ static int Draw_CheckBitmap(const unsigned char* data, long size) {
     height = (int)Draw_U32(data + 22);
     bpp = Draw_U16(data + 28);
     compression = Draw_U32(data + 30);
+    colours = Draw_U32(data + 46);
   }
   long long rows = height < 0 ? -height : height;
   if (width < 1 || width > kMaxBitmapSide || rows < 1 || rows > kMaxBitmapSide) {
@@ -106,6 +111,11 @@ static int Draw_CheckBitmap(const unsigned char* data, long size) {
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
     SDL_SetError("bitmap of %u bits per pixel", bpp);
+    return 0;
+  }
+  // Some loaders read that many palette entries into a palette sized by the depth.
+  if (bpp <= 8 && colours > (1u << bpp)) {
+    SDL_SetError("bitmap of %u bits per pixel claims %u palette colours", bpp, colours);
     return 0;
   }
   if (offset >= (unsigned long)size) {
@@ -456,9 +466,11 @@ void Draw_SaveScreenshoot(const char* filename) {
   if (_width <= 0 || _height <= 0) return;
   SDL_Surface* surf = Draw_CreateBGRASurface("Draw_SaveScreenshoot", _width, _height);
   SDL_LockSurface(surf);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);  // leave others' packing settings alone
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
   glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+  glPopClientAttrib();
   SDL_UnlockSurface(surf);
 
   // GL hands the rows bottom first.

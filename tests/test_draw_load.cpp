@@ -90,6 +90,9 @@ TEST(DrawLoadSurface, BadFilesPrintTwoLinesAndGiveNull) {
   std::vector<uint8_t> wide = BmpBytes(1, 1, 32, Pattern);
   wide[18] = 0x01;
   wide[19] = 0x40;  // 16385 pixels wide
+  std::vector<uint8_t> many_colours = BmpBytes(4, 4, 24, Pattern);
+  many_colours[28] = 8;  // 8 bits per pixel with 65536 palette entries
+  many_colours[48] = 1;
   std::vector<uint8_t> past_end = good;
   past_end[10] = 0xFF;
   past_end[11] = 0xFF;  // pixels start beyond the file
@@ -102,6 +105,7 @@ TEST(DrawLoadSurface, BadFilesPrintTwoLinesAndGiveNull) {
       {"headeronly.bmp", header_only},      {"notbmp.bmp", not_bmp},
       {"zerowidth.bmp", zero_width},        {"wide.bmp", wide},
       {"pastend.bmp", past_end},            {"empty.bmp", {}},
+      {"palette.bmp", many_colours},
   };
   for (const Case& c : cases) {
     std::string path = ScratchPath(c.name);
