@@ -73,36 +73,33 @@ static unsigned Draw_U32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24);
 }
 
-// Checks a bitmap file image before the library's loader sees it, which would
-// otherwise trust the header's sizes and may try to allocate gigabytes.
-// Returns 1 if plausible; else 0 with the reason set as the SDL error.
-static int Draw_CheckBitmap(const unsigned char* data, long size) {
-  if (size > 0x7FFFFFFF) {
-    SDL_SetError("bitmap file of %ld bytes is too large", size);
-    return 0;
-  }
-  if (size < 26 || data[0] != 'B' || data[1] != 'M') {
+// Checks a bitmap file's header before the library's loader sees it, which would
+// otherwise trust the header's sizes and may try to allocate gigabytes. head holds
+// the first n bytes of a file of size bytes. Returns 1 if plausible; else 0 with
+// the reason set as the SDL error.
+static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
+  if (n < 26 || head[0] != 'B' || head[1] != 'M') {
     SDL_SetError("not a bitmap file (no BM header)");
     return 0;
   }
-  unsigned offset = Draw_U32(data + 10);
-  unsigned hsize = Draw_U32(data + 14);
+  unsigned offset = Draw_U32(head + 10);
+  unsigned hsize = Draw_U32(head + 14);
   long long width, height;
   unsigned bpp, compression = 0, colours = 0;
   if (hsize == 12) {
-    width = (short)Draw_U16(data + 18);
-    height = (short)Draw_U16(data + 20);
-    bpp = Draw_U16(data + 24);
+    width = Draw_U16(head + 18);
+    height = Draw_U16(head + 20);
+    bpp = Draw_U16(head + 24);
   } else {
-    if (hsize < 40 || size < 14 + 40) {
+    if (hsize < 40 || n < 14 + 40) {
       SDL_SetError("bitmap info header of %u bytes is not supported", hsize);
       return 0;
     }
-    width = (int)Draw_U32(data + 18);
-    height = (int)Draw_U32(data + 22);
-    bpp = Draw_U16(data + 28);
-    compression = Draw_U32(data + 30);
-    colours = Draw_U32(data + 46);
+    width = (int)Draw_U32(head + 18);
+    height = (int)Draw_U32(head + 22);
+    bpp = Draw_U16(head + 28);
+    compression = Draw_U32(head + 30);
+    colours = Draw_U32(head + 46);
   }
   long long rows = height < 0 ? -height : height;
   if (width < 1 || width > kMaxBitmapSide || rows < 1 || rows > kMaxBitmapSide) {
@@ -118,8 +115,8 @@ static int Draw_CheckBitmap(const unsigned char* data, long size) {
     SDL_SetError("bitmap of %u bits per pixel claims %u palette colours", bpp, colours);
     return 0;
   }
-  if (offset >= (unsigned long)size) {
-    SDL_SetError("bitmap pixel data starts at %u, past the end of the %ld-byte file", offset,
+  if (offset >= size) {
+    SDL_SetError("bitmap pixel data starts at %u, past the end of the %lld-byte file", offset,
                  size);
     return 0;
   }
@@ -128,38 +125,33 @@ static int Draw_CheckBitmap(const unsigned char* data, long size) {
   if (!rle) {
     long long pitch = (width * bpp + 31) / 32 * 4;
     if (offset + pitch * rows > size) {
-      SDL_SetError("bitmap of %lld by %lld pixels needs %lld bytes of pixels, file has %ld",
-                   width, rows, pitch * rows, size - (long)offset);
+      SDL_SetError("bitmap of %lld by %lld pixels needs %lld bytes of pixels, file has %lld",
+                   width, rows, pitch * rows, size - offset);
       return 0;
     }
   }
   return 1;
 }
 
-// Reads a whole file; null with the SDL error set if it cannot be read.
-static unsigned char* Draw_ReadFile(const char* filename, long* size) {
+// Reads the start of a file and its size; 0 with the SDL error set if it cannot be read.
+static int Draw_ReadHead(const char* filename, unsigned char* head, long cap, long* n,
+                         long long* size) {
   FILE* f = fopen(filename, "rb");
   if (!f) {
     SDL_SetError("Couldn't open %s", filename);
-    return nullptr;
+    return 0;
   }
-  unsigned char* data = nullptr;
-  long n = -1;
-  if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
-  if (n >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-    data = (unsigned char*)Draw_Alloc("Draw_LoadSurface", n > 0 ? (size_t)n : 1);
-    if (fread(data, 1, (size_t)n, f) != (size_t)n) {
-      free(data);
-      data = nullptr;
-    }
-  }
+  long end = -1;
+  if (fseek(f, 0, SEEK_END) == 0) end = ftell(f);
+  int ok = end >= 0 && fseek(f, 0, SEEK_SET) == 0;
+  if (ok) *n = (long)fread(head, 1, (size_t)cap, f);
   fclose(f);
-  if (!data) {
+  if (!ok) {
     SDL_SetError("Couldn't read %s", filename);
-    return nullptr;
+    return 0;
   }
-  *size = n;
-  return data;
+  *size = end;
+  return 1;
 }
 
 // ---------------------------------------------------------------- window and loop
@@ -280,18 +272,15 @@ void Draw_GetScreenSize(int* w, int* h) {
 // ---------------------------------------------------------------- images
 
 SDL_Surface* Draw_LoadSurface(const char* filename) {
-  long size = 0;
-  unsigned char* data = Draw_ReadFile(filename, &size);
-  if (!data) {
-    Draw_LoadFailed(filename);
-    return nullptr;
-  }
+  unsigned char head[64];
+  long n = 0;
+  long long size = 0;
   SDL_Surface* surf = nullptr;
-  if (Draw_CheckBitmap(data, size)) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, (int)size);
+  if (Draw_ReadHead(filename, head, (long)sizeof head, &n, &size) &&
+      Draw_CheckBitmap(head, n, size)) {
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (rw) surf = SDL_LoadBMP_RW(rw, 1);
   }
-  free(data);
   if (!surf) {
     Draw_LoadFailed(filename);
     return nullptr;
