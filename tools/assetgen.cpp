@@ -271,7 +271,7 @@ static Image LavaFrame(int f)
             Img_Put(im, x, y, c);
         }
     // Bubbles swell and burst: a ring with a hot centre, at other places in each frame.
-    const float bub[2][2][3] = {{{9, 22, 3}, {23, 9, 2}}, {{22, 24, 2}, {8, 8, 3}}};
+    const float bub[2][2][3] = {{{9, 22, 2.5f}, {23, 9, 1.5f}}, {{22, 24, 1.5f}, {8, 8, 2.5f}}};
     for (int i = 0; i < 2; i++) {
         const float* b = bub[f][i];
         Img_Ellipse(im, b[0], b[1], b[2] + 1, b[2] + 0.5f, kLava.t[1]);
@@ -485,14 +485,15 @@ static Image Robot(int facing)
         Img_Rect(fig, 13, 29, 6, 1, kTin.t[0]);
         Img_Rect(fig, 13, 31, 6, 1, kTin.t[0]);
     } else {
-        Img_Ellipse(fig, 16 + dir * 4.0f, 28.5f, 4.0f, 3, C(22, 26, 40));
-        Img_Rect(fig, (int)(16 + dir * 5.0f) - 1, 27, 2, 3, C(255, 236, 140));
+        Img_Ellipse(fig, 16 + dir * 4.5f, 28.5f, 4.0f, 3, C(22, 26, 40));
+        Img_Rect(fig, (int)(16 + dir * 5.5f) - 1, 27, 2, 3, C(255, 236, 140));
+        Img_Put(fig, (int)(16 + dir * 5.5f) - (dir > 0 ? 0 : 1), 27, C(255, 255, 255));
     }
     if (!side) {
         Img_Ball(fig, 7, 27, 1.8f, 2.5f, kBrass);
         Img_Ball(fig, 25, 27, 1.8f, 2.5f, kBrass);
     } else {
-        Img_Ball(fig, 16 - dir * 2.0f, 27, 2.0f, 2.5f, kBrass);
+        Img_Ball(fig, 16 - dir * 4.5f, 27, 1.8f, 2.5f, kBrass);
     }
     // Antenna with its lamp.
     Img_Line(fig, 16, 14, 16, 19, kIron.t[3]);
