@@ -59,7 +59,7 @@ inline std::string AudioTestWriteFile(const std::string& name, const std::vector
   std::string path = AudioTestPath(name);
   FILE* f = fopen(path.c_str(), "wb");
   if (f) {
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
   return path;
