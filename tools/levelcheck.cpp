@@ -330,6 +330,7 @@ int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck
 }
 
 // ---------------------------------------------------------------- in a window
+#ifndef LEVELCHECK_NO_MAIN
 
 static std::vector<LevelCheck_Run> _recorded;
 static int _recorded_end = 0;
@@ -411,7 +412,6 @@ static int LevelCheck_Shot(int level, int point, const char* fname) {
   return 1;
 }
 
-#ifndef LEVELCHECK_NO_MAIN
 static int LevelCheck_Usage() {
   printf("usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n"
          "       levelcheck -record LEVEL POINT level_NN_P.txt\n"
