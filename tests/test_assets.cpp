@@ -118,6 +118,36 @@ TEST(Assets, GeneratorReproducesEveryCommittedFile) {
   rmdir(out.c_str());
 }
 
+TEST(Assets, ContactSheetShowsTheCommittedSprites) {
+  // The sheet is how the art gets looked at: it must read every committed
+  // picture and lay them out (two rows of 104 pixels per 15 frames, then a
+  // sample room of 12 by 9 cells).
+  char tmpl[] = "/tmp/contactsheet_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string sheet = std::string(tmpl) + "/sheet.bmp";
+  std::string cmd = BinaryDir() + "/contactsheet " + SourceDir() + "/data " + sheet + " > /dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+  std::vector<uint8_t> b = ReadAll(sheet);
+  ASSERT_GE(b.size(), 54u);
+  EXPECT_EQ(Le32(b, 18), 15u * 40 + 8);
+  EXPECT_EQ(Le32(b, 22), 3u * 2 * 104 + 9 * 32 + 24);  // 35 frames need three groups
+  EXPECT_EQ(Le16(b, 28), 24u);
+  unlink(sheet.c_str());
+  rmdir(tmpl);
+
+  // A missing picture is named, and the sheet is not written.
+  std::string empty = std::string(tmpl);
+  ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+  std::string said = empty + "/said.txt";
+  cmd = BinaryDir() + "/contactsheet " + empty + " " + sheet + " > " + said;
+  EXPECT_NE(system(cmd.c_str()), 0);
+  std::vector<uint8_t> text = ReadAll(said);
+  EXPECT_NE(std::string(text.begin(), text.end()).find(empty + "/barrel.bmp"), std::string::npos);
+  EXPECT_TRUE(ReadAll(sheet).empty());
+  unlink(said.c_str());
+  rmdir(empty.c_str());
+}
+
 TEST(Assets, PicturesAre32BitWithAlphaAtTheirCellSizes) {
   for (const Picture& p : kPictures) {
     SCOPED_TRACE(p.name);
