@@ -76,6 +76,19 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
   unlink(path.c_str());
   Draw_SaveScreenshoot(path.c_str());
   ExpectShot(path, Pattern);
+
+  // Our own loader reads the shot back, red first.
+  SDL_Surface* back = Draw_LoadSurface(path.c_str());
+  ASSERT_NE(back, nullptr);
+  for (int y : {0, H / 2, H - 1})
+    for (int x : {0, 37, W - 1}) {
+      const uint8_t* p = (const uint8_t*)back->pixels + y * back->pitch + x * 4;
+      Rgba e = Pattern(x, y);
+      EXPECT_NEAR(p[0], e.r, 1) << x << "," << y;
+      EXPECT_NEAR(p[1], e.g, 1) << x << "," << y;
+      EXPECT_NEAR(p[2], e.b, 1) << x << "," << y;
+    }
+  SDL_FreeSurface(back);
 }
 
 static int g_draws = 0, g_shots = 0;
