@@ -287,8 +287,8 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
   }
 
   SDL_PixelFormat* fmt = surf->format;
-  if (fmt->BytesPerPixel == 4 && fmt->Rmask == 0x00FF0000 && fmt->Gmask == 0x0000FF00 &&
-      fmt->Bmask == 0x000000FF) {
+  if (SDL_BYTEORDER == SDL_LIL_ENDIAN && fmt->BytesPerPixel == 4 && fmt->Rmask == 0x00FF0000 &&
+      fmt->Gmask == 0x0000FF00 && fmt->Bmask == 0x000000FF) {
     // Stored as blue, green, red, alpha; the upload wants red first. The fourth
     // byte is the art's opacity whether or not the loader calls it alpha.
     unsigned char* p = (unsigned char*)surf->pixels;
