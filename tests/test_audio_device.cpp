@@ -8,7 +8,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -18,6 +21,18 @@ namespace {
 
 std::string g_capture;
 bool g_opened = false;
+std::atomic<bool> g_suite_done{false};
+
+// The driver writes tens of megabytes a second: should the suite ever hang,
+// end the process and drop the capture rather than fill the disk.
+void Watchdog() {
+  for (int s = 0; s < 120 && !g_suite_done; s++) std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (g_suite_done) return;
+  remove(g_capture.c_str());
+  printf("test_audio_device: no end after 120 s; capture removed\n");
+  fflush(stdout);
+  _exit(1);
+}
 
 long CaptureSize() {
   struct stat st;
@@ -61,12 +76,14 @@ class AudioDevice : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", g_capture.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     g_opened = Audio_Init() == 1;
+    std::thread(Watchdog).detach();
   }
   static void TearDownTestSuite() {
     // The game never closes the device; the test must, or the file grows on.
     SDL_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     remove(g_capture.c_str());
+    g_suite_done = true;
   }
   void SetUp() override { ASSERT_TRUE(g_opened) << "the disk driver did not open"; }
 };
