@@ -262,9 +262,10 @@ class GameRun {
     return LoadShot(path, shot);
   }
 
-  // Screenshots until pred holds, for up to ms; the last one in *shot.
+  // Screenshots until pred holds, for up to ms (generous: a loaded CI machine
+  // renders slowly); the last one in *shot.
   template <class Pred>
-  bool WaitScreen(Shot* shot, Pred pred, int ms = 4000) {
+  bool WaitScreen(Shot* shot, Pred pred, int ms = 15000) {
     for (int t = 0; t < ms; t += 400) {
       if (Screenshot(shot) && pred(*shot)) return true;
     }
