@@ -137,4 +137,83 @@ TEST_F(Levels, EverySegmentHasARecordingAndTheLastLevelEndsTheGame) {
   }
 }
 
+// The symbols of one level file as a grid of cells, blanks where rows are short.
+std::vector<std::string> ReadGrid(const std::string& path) {
+  std::vector<std::string> grid;
+  FILE* f = fopen(path.c_str(), "r");
+  if (!f) return grid;
+  char line[1025];
+  line[1024] = 0;
+  Aux_Linea(f, line);
+  int w = 0, h = 0;
+  sscanf(line, "%d %d", &w, &h);
+  for (int j = 0; j < h; j++) {
+    Aux_Linea(f, line);
+    std::string row(w, ' ');
+    int len = (int)strlen(line);
+    for (int i = 0; i < w && 2 * i < len; i++) row[i] = line[2 * i];
+    grid.push_back(row);
+  }
+  fclose(f);
+  return grid;
+}
+
+// Walls stop the player; everything else, pits and lava included, can be
+// walked onto. Two wall pieces touching at a corner leave no gap a player fits
+// through, so moving cell to cell along the axes is the whole of it.
+bool IsWall(char c) { return strchr("#mrl><VA", c) != nullptr; }
+
+// From every save point, nothing outside the walls can be reached: no blank
+// cell and no edge of the map.
+TEST_F(Levels, EveryRoomIsClosedByWalls) {
+  for (const std::string& name : ListDir("data", "level_", ".txt")) {
+    std::vector<std::string> g = ReadGrid("data/" + name);
+    ASSERT_FALSE(g.empty()) << name;
+    int h = (int)g.size(), w = (int)g[0].size();
+    std::vector<std::pair<int, int>> todo;
+    std::vector<std::vector<bool>> seen(h, std::vector<bool>(w, false));
+    for (int j = 0; j < h; j++) {
+      for (int i = 0; i < w; i++) {
+        if (g[j][i] == 'S') {
+          todo.push_back({i, j});
+          seen[j][i] = true;
+        }
+      }
+    }
+    while (!todo.empty()) {
+      auto [i, j] = todo.back();
+      todo.pop_back();
+      ASSERT_NE(' ', g[j][i]) << name << ": the player can reach blank cell (" << i << ", " << j
+                              << ")";
+      const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (const auto& s : step) {
+        int x = i + s[0], y = j + s[1];
+        ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h)
+            << name << ": cell (" << i << ", " << j << ") opens onto the edge of the map";
+        if (!seen[y][x] && !IsWall(g[y][x])) {
+          seen[y][x] = true;
+          todo.push_back({x, y});
+        }
+      }
+    }
+  }
+}
+
+// Holding one direction (or two together) from any save point for half a
+// minute finishes no level: each one asks for more than walking on.
+TEST_F(Levels, NoLevelIsFinishedByHoldingOneWay) {
+  const int U = 1 << InputKey_Up, D = 1 << InputKey_Down;
+  const int L = 1 << InputKey_Left, R = 1 << InputKey_Right;
+  const int ways[8] = {U, D, L, R, U | L, U | R, D | L, D | R};
+  for (const std::string& rec : Recordings()) {
+    int level = 0, point = 0;
+    ASSERT_TRUE(LevelCheck_ParseName(rec.c_str(), &level, &point));
+    for (int keys : ways) {
+      LevelCheck_Result r = LevelCheck_Play(level, point, {{keys, 1800}}, kDefaultSeed, 0);
+      EXPECT_FALSE(r.completed) << rec << " keys " << keys << ": "
+                                << LevelCheck_Describe(rec.c_str(), r);
+    }
+  }
+}
+
 }  // namespace
