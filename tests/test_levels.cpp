@@ -196,6 +196,25 @@ TEST_F(Levels, EveryRoomIsClosedByWalls) {
         }
       }
     }
+    // A player pressed hard into a wall can work its way into it; a second
+    // layer keeps it from coming out on the dark side. So nothing within two
+    // cells of where the player can be is blank or off the map.
+    for (int j = 0; j < h; j++) {
+      for (int i = 0; i < w; i++) {
+        if (!seen[j][i]) continue;
+        int bad_x = 0, bad_y = 0, bad = 0;
+        for (int dj = -2; dj <= 2 && !bad; dj++) {
+          for (int di = -2; di <= 2 && !bad; di++) {
+            bad_x = i + di;
+            bad_y = j + dj;
+            bad = bad_x < 0 || bad_x >= w || bad_y < 0 || bad_y >= h || g[bad_y][bad_x] == ' ';
+          }
+        }
+        EXPECT_FALSE(bad) << name << ": the wall by cell (" << i << ", " << j
+                          << ") is less than two cells thick toward (" << bad_x << ", " << bad_y
+                          << ")";
+      }
+    }
   }
 }
 
