@@ -101,11 +101,14 @@ class XServer {
       _exit(127);
     }
     close(fds[1]);
-    char buf[32] = {0};
-    ssize_t n = read(fds[0], buf, sizeof(buf) - 1);  // written once the server is ready
+    // The server writes its number, then a newline, once ready; closing the
+    // pipe before the newline arrives makes that second write kill it.
+    std::string line;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     close(fds[0]);
-    if (n <= 0) return false;
-    display = ":" + std::to_string(atoi(buf));
+    if (c != '\n' || line.empty()) return false;
+    display = ":" + std::to_string(atoi(line.c_str()));
     return true;
   }
   ~XServer() {
