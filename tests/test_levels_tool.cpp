@@ -5,6 +5,7 @@
 #include "tools/levelcheck.cpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,41 @@ TEST_F(Checker, ReadsRecordingsAndRejectsMalformedOnes) {
   EXPECT_EQ(2, point);
   EXPECT_FALSE(LevelCheck_ParseName("level_07.txt", &level, &point));
   EXPECT_FALSE(LevelCheck_ParseName("level_07_2.txt.bak", &level, &point));
+}
+
+// The program itself on the real levels, as the README shows it: one line per
+// recording and an exit status that says whether all of them completed.
+TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
+  const char* bin = getenv("GAME_BINARY_DIR");
+  const char* src = getenv("GAME_SOURCE_DIR");
+  if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
+  // Down to the pit's row in the second level, then straight into the pit.
+  File("level_01_1.txt", "D 28\n. 18\nR 51\n");
+  std::string pit = dir_ + "/level_01_1.txt";
+  std::string good = std::string(src) + "/tests/solutions/level_01_1.txt";
+
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"'" + good + "'", 0, "completed after"},
+      {"'" + pit + "'", 1, "died by pit"},
+      {"'" + good + "' '" + pit + "'", 1, "1 of 2 completed"},
+      {"'" + dir_ + "/wrong_name.txt'", 1, "must be level_NN_P.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string cmd = std::string("cd '") + src + "' && '" + bin + "/levelcheck' " + c.args;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p) << cmd;
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof(buf), p)) out += buf;
+    int rc = pclose(p);
+    ASSERT_TRUE(WIFEXITED(rc)) << cmd;
+    EXPECT_EQ(c.status, WEXITSTATUS(rc)) << cmd << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(c.says)) << cmd << "\n" << out;
+  }
 }
 
 // Barrels, pits, shooters with their random delays and a save point: the
