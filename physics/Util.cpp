@@ -36,9 +36,17 @@ int Intersec_RayUnitCircle(float* orig, float* vel, float* center, float* t) {
 	if (!SolveQuadratic(qlvel, b, c, &Rmin, &Rmax)) {
 		return 0;
 	}
-	// Only the entering root counts: a graze (Rmin == Rmax) or a start inside (Rmin < 0) is no contact.
+	// Only the entering root counts: a graze (Rmin == Rmax) is no contact.
 	if (Rmin >= 0.0f && Rmin < Rmax && Rmin <= 1.0f) {
 		*t = Rmin;
+		return 1;
+	}
+	// A start inside: rounding leaves a body resting against another a hair
+	// inside it. Moving further in is a contact right away, or the body would
+	// sink through a wall; moving out or along stays free, so overlapping
+	// bodies can always part.
+	if (Rmin < 0.0f && Rmax > 0.0f && b < 0.0f) {
+		*t = 0.0f;
 		return 1;
 	}
 	return 0;
@@ -85,6 +93,13 @@ int Colision_CircleCircle(float* cir1, float rad1, float* vel, float* cir2, floa
 	vec2_scale(moved, vel, *t);
 	vec2_plus(moved, cir1, moved);
 	vec2_minus(temp, cir2, moved);
+	float qdist = vec2_dot(temp, temp);
+	if (qdist < rads * rads && qdist > 0.0f) {
+		// Overlapping at the start: the distance is short of rads, so scale by
+		// the distance itself to keep the normal a unit vector.
+		vec2_scale(n, temp, 1.0f / sqrtf(qdist));
+		return 1;
+	}
 	vec2_scale(n, temp, 1.0f / rads);
 	return 1;
 }

@@ -111,12 +111,19 @@ TEST(EntityCollide, NoRelativeMotionNoContact) {
 	EXPECT_TRUE(g_calls.empty());
 }
 
-TEST(EntityCollide, OverlappingBodiesPassThrough) {
+TEST(EntityCollide, OverlappingBodiesPartFreelyButSinkNoDeeper) {
 	Pair p;
 	vec2_set(p.b2->pos, 20, 0);
+	vec2_set(p.b2->vel, 2, 0);
 	EXPECT_EQ(Entity_Collide(p.b1, p.b2), 0);
 	EXPECT_EQ(Entity_Collide(p.b2, p.b1), 0);
-	EXPECT_EQ(p.b2->vel[0], -2.0f);
+	EXPECT_EQ(p.b2->vel[0], 2.0f);
+	// Moving further in is met at once; against a static body the inward
+	// motion is taken away.
+	p.b1->mass = -1;
+	vec2_set(p.b2->vel, -2, 0);
+	EXPECT_EQ(Entity_Collide(p.b2, p.b1), 1);
+	EXPECT_GE(p.b2->vel[0], 0.0f);
 }
 
 TEST(EntityCollide, FasterBodyFirst) {

@@ -1,6 +1,8 @@
 // The swept circle test: the contact cases, the entering-root rule and the box rejection.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <random>
 
 #include "physics/Util.h"
@@ -18,7 +20,8 @@ const SweptCase kSweptCases[] = {
 	{"touching, approaching head-on: contact at once", {0, 0}, 16, {2, 0}, {32, 0}, 16, 1, 0.0f, 1, 0},
 	{"touching, moving apart", {0, 0}, 16, {-2, 0}, {32, 0}, 16, 0, 0, 0, 0},
 	{"touching, moving along the common tangent", {0, 32}, 16, {2, 0}, {0, 0}, 16, 0, 0, 0, 0},
-	{"overlapping at the start, moving in", {0, 0}, 16, {2, 0}, {20, 0}, 16, 0, 0, 0, 0},
+	{"overlapping at the start, moving in: contact at once", {0, 0}, 16, {2, 0}, {20, 0}, 16, 1, 0.0f, 1, 0},
+	{"a hair inside, moving in at a slant", {0, 0}, 16, {3, -3}, {31.999f, 0}, 16, 1, 0.0f, 1, 0},
 	{"overlapping at the start, moving out", {0, 0}, 16, {-2, 0}, {20, 0}, 16, 0, 0, 0, 0},
 	{"contact at the very end of the step", {0, 0}, 16, {2, 0}, {34, 0}, 16, 1, 1.0f, 1, 0},
 	{"just out of reach: the box rejects it", {0, 0}, 16, {2, 0}, {34.5f, 0}, 16, 0, 0, 0, 0},
@@ -87,11 +90,16 @@ TEST(SweptCircle, SolveQuadratic) {
 TEST(SweptCircle, EnteringRootRule) {
 	vec2 center = {0, 0}, orig, vel;
 	float t = -7;
-	// Starting inside, whatever the direction.
+	// Starting inside: moving out or along is free, moving further in meets it at once.
 	vec2_set(orig, 0.5f, 0), vec2_set(vel, 1, 0);
 	EXPECT_EQ(Intersec_RayUnitCircle(orig, vel, center, &t), 0);
-	vec2_set(vel, -1, 0);
+	vec2_set(vel, 0, 1);
 	EXPECT_EQ(Intersec_RayUnitCircle(orig, vel, center, &t), 0);
+	EXPECT_EQ(t, -7.0f);
+	vec2_set(vel, -1, 0);
+	EXPECT_EQ(Intersec_RayUnitCircle(orig, vel, center, &t), 1);
+	EXPECT_EQ(t, 0.0f);
+	t = -7;
 	// Entering after the step is over.
 	vec2_set(orig, -3, 0), vec2_set(vel, 1, 0);
 	EXPECT_EQ(Intersec_RayUnitCircle(orig, vel, center, &t), 0);
@@ -117,7 +125,8 @@ int UnboxedTest(float* cir1, float rad1, float* vel, float* cir2, float rad2, fl
 	vec2_scale(moved, vel, *t);
 	vec2_plus(moved, cir1, moved);
 	vec2_minus(temp, cir2, moved);
-	vec2_scale(n, temp, 1.0f / rads);
+	float qdist = vec2_dot(temp, temp);
+	vec2_scale(n, temp, 1.0f / (qdist < rads * rads && qdist > 0.0f ? sqrtf(qdist) : rads));
 	return 1;
 }
 
