@@ -94,7 +94,7 @@ int Colision_CircleCircle(float* cir1, float rad1, float* vel, float* cir2, floa
 	vec2_plus(moved, cir1, moved);
 	vec2_minus(temp, cir2, moved);
 	float qdist = vec2_dot(temp, temp);
-	if (qdist < rads * rads && qdist > 0.0f) {
+	if (*t == 0.0f && qdist < rads * rads && qdist > 0.0f) {
 		// Overlapping at the start: the distance is short of rads, so scale by
 		// the distance itself to keep the normal a unit vector.
 		vec2_scale(n, temp, 1.0f / sqrtf(qdist));

@@ -126,7 +126,7 @@ int UnboxedTest(float* cir1, float rad1, float* vel, float* cir2, float rad2, fl
 	vec2_plus(moved, cir1, moved);
 	vec2_minus(temp, cir2, moved);
 	float qdist = vec2_dot(temp, temp);
-	vec2_scale(n, temp, 1.0f / (qdist < rads * rads && qdist > 0.0f ? sqrtf(qdist) : rads));
+	vec2_scale(n, temp, 1.0f / (*t == 0.0f && qdist < rads * rads && qdist > 0.0f ? sqrtf(qdist) : rads));
 	return 1;
 }
 
