@@ -411,11 +411,14 @@ int player_collision(Entity* e1, Entity* e2, float t, float* n) {
 void barrel_proc(Entity* e, int ft) {
   (void)ft;
   if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
-  int tnow = (int)(Time_GetTime() / 1000);
+  // Milliseconds kept in 32 bits, as A holds them. The clock's origin is
+  // arbitrary (often boot), so the count wraps: compare the elapsed time,
+  // which stays right across the wrap, not the two readings.
+  unsigned int tnow = (unsigned int)(Time_GetTime() / 1000);
   // Scrape at most every 250 ms of clock time, whatever the step rate.
-  if (tnow - 250 > e->A) {
+  if (tnow - (unsigned int)e->A > 250u) {
     SoundAt(snd_drag, e);
-    e->A = tnow;
+    e->A = (int)tnow;
   }
 }
 

@@ -481,4 +481,38 @@ TEST_F(Behaviour, SlidingBarrelScrapesAtMostEvery250ms) {
   }
 }
 
+// The clock's origin is arbitrary (often the machine's boot), so its count of
+// milliseconds passes what 32 bits hold: the 250 ms spacing must hold across that.
+TEST_F(Behaviour, BarrelScrapesWhateverTheClocksOrigin) {
+  const long long k2e31 = 1LL << 31, k2e32 = 1LL << 32;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<long long, bool>> steps;  // clock in ms, heard
+  } cases[] = {
+      {"30 days up", {{30LL * 86400 * 1000, true}, {30LL * 86400 * 1000 + 16, false},
+                      {30LL * 86400 * 1000 + 251, true}}},
+      {"across 2^31 ms", {{k2e31 - 100, true}, {k2e31 + 100, false}, {k2e31 + 200, true}}},
+      {"across 2^32 ms", {{k2e32 - 100, true}, {k2e32 + 100, false}, {k2e32 + 200, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::ResetWorld();
+    testkit::Drain();
+    Entity* barrel = Place(ent_barrel, 300, 240);
+    for (const auto& s : c.steps) {
+      SCOPED_TRACE(s.first);
+      testkit::clock_us = s.first * 1000;
+      vec2_set(barrel->vel, 1.0f, 0);
+      float x = barrel->pos[0];
+      Steps(1);
+      std::vector<short> heard = Mix();
+      if (s.second) {
+        EXPECT_EQ(heard, HeardAt(snd_drag, (int)x, 240));
+      } else {
+        EXPECT_EQ(heard, Silence());
+      }
+    }
+  }
+}
+
 }  // namespace
