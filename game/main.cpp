@@ -108,7 +108,8 @@ static void DrawShadowed(const char* text, int x, int y, float r, float g, float
 
 void DrawGame() {
   char label[64];
-  snprintf(label, sizeof(label), "Level: %d.%d", game_level + 1, game_level_point);
+  // Wide enough that the last index a save file can name still reads one higher.
+  snprintf(label, sizeof(label), "Level: %lld.%d", (long long)game_level + 1, game_level_point);
   DrawShadowed(label, 16, 16, 1, 1, 1);
   switch (game_level_reset) {
     case 2: DrawShadowed("Level Complete.", 300, 300, 1, 1, 0); break;

@@ -145,4 +145,41 @@ TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
   Draw_SaveScreenshoot(shot.c_str());
 }
 
+// The pixels of the label strip at the top of the window.
+std::vector<unsigned char> LabelStrip() {
+  std::vector<unsigned char> p(W * 32 * 4);
+  glReadPixels(0, H - 32, W, 32, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  return p;
+}
+
+// The level label reads one above the index, even for the last index a
+// damaged save file can name.
+TEST(CatalogueArt, LevelLabelOfAnySavedLevel) {
+  font = Draw_DefaultFont(255, 255, 255, 255);
+  ASSERT_NE(font, nullptr);
+  struct Case { int level, point; const char* label; } cases[] = {
+      {0, 1, "Level: 1.1"},
+      {2147483647, 3, "Level: 2147483648.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    game_level = c.level;
+    game_level_point = c.point;
+    game_level_reset = 0;
+    Draw_Clean(0, 0, 0);
+    DrawGame();
+    std::vector<unsigned char> drawn = LabelStrip();
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(0, 0, 0, 0.5f);
+    Draw_DrawText(font, c.label, 17, 17);
+    Draw_SetColor(1, 1, 1, 1);
+    Draw_DrawText(font, c.label, 16, 16);
+    std::vector<unsigned char> want = LabelStrip();
+    EXPECT_NE(want, std::vector<unsigned char>(want.size(), 0)) << "the label shows";
+    EXPECT_EQ(drawn, want);
+  }
+  game_level = 0;
+  game_level_point = 1;
+}
+
 }  // namespace
