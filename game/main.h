@@ -24,14 +24,16 @@ int Main_Run(int argc, char** argv);
 
 // Title screen step: 0 once a choice is made (play = 1), else 1.
 int ProcTitle();
+// Logo, the Start (or Continue and Start) lines and the credit.
 void DrawTitle();
 
 // End screen step: 0 when Space or Return is pressed, else 1.
 int ProcEnd();
+// End picture and the closing lines.
 void DrawEnd();
 
-// Game callbacks around the world step and drawing pass.
-void ProcGame();
+// Game callbacks around the world step and drawing pass; none can fail.
+void ProcGame();      // before the entities' behaviours; does nothing
 void PostProcGame();  // rebuilds the level at a key press after death or completion
 void DrawGame();      // level label and messages; ends the loop when the game is finished
 

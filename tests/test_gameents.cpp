@@ -67,8 +67,9 @@ const Row kRows[] = {
      nullptr, nullptr, timeoutent_proc, arrow_collision, nullptr, 120, nullptr},
     {"arrow_right", Ent_Arrow, 5, 1, 4, 0.1f, 0, 4, 0, {0.2f, 0.2f, 0.2f, 64}, &img_arrow_right, nullptr,
      nullptr, nullptr, timeoutent_proc, arrow_collision, nullptr, 120, nullptr},
+    // Made from the base, so only its three copies drew a delay.
     {"arrowshooter_up", Ent_ArrowShooter, 1, 1, 15, -1, 0, 0, 0, {0, 0, 0, 1}, &img_arrowshooter_up, nullptr,
-     arrowshooter_oncopy, nullptr, arrowshooter_proc, nullptr, nullptr, kRandomA, "arrow_up"},
+     arrowshooter_oncopy, nullptr, arrowshooter_proc, nullptr, nullptr, 0, "arrow_up"},
     {"arrowshooter_down", Ent_ArrowShooter, 1, 1, 15, -1, 0, 0, 0, {0, 0, 0, 1}, &img_arrowshooter_down, nullptr,
      arrowshooter_oncopy, nullptr, arrowshooter_proc, nullptr, nullptr, kRandomA, "arrow_down"},
     {"arrowshooter_left", Ent_ArrowShooter, 1, 1, 15, -1, 0, 0, 0, {0, 0, 0, 1}, &img_arrowshooter_left, nullptr,
