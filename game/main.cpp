@@ -84,7 +84,9 @@ void DrawEnd() {
 void ProcGame() {}
 
 void PostProcGame() {
-  if (game_level_reset == 0 || !Input_AnyKey()) return;
+  // A finished game is DrawGame's to end; a key pressed in the step the end
+  // point was reached must not rebuild the last level over it.
+  if (game_level_reset == 0 || game_level_reset == 3 || !Input_AnyKey()) return;
   if (GameMap_CreateLevel(game_level, game_level_point)) {
     if (game_level_reset == 2) {
       int origin[2] = {0, 0};

@@ -188,4 +188,23 @@ TEST_F(Progress, NoNextLevelFileLeadsToTheEndScreen) {
   EXPECT_EQ(GameLib_NumEntities(), before);  // the last level stays as it was
 }
 
+// Reaching the end point in the very step a key goes down must still end the
+// game: the finished state is left for the drawing callback, never rebuilt.
+TEST_F(Progress, AFinishedGameIsNotRebuiltByAKeyPress) {
+  ASSERT_EQ(GameMap_CreateLevel(1, 1), 1);
+  Entity* player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  GameLib_DelEntity(player);  // as the end point does
+  int before = GameLib_NumEntities();
+  play = 1;
+  game_level = 1;
+  game_level_reset = 3;
+  Sample(InputKey_Right);
+  PostProcGame();
+  EXPECT_EQ(game_level_reset, 3);
+  EXPECT_EQ(FindPlayer(), nullptr);
+  EXPECT_EQ(GameLib_NumEntities(), before);
+  EXPECT_EQ(play, 1);
+}
+
 }  // namespace
