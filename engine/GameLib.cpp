@@ -271,7 +271,11 @@ static int GameLib_CollisionPass(int settle) {
 		if (!(a->flags & EntityFlag_Collision)) continue;
 		if (a->mass < 0.0f) continue;  // static obstacles are only ever the second of a pair
 		for (int j = 0; j < _n_entities; j++) {
+			// What a callback removed has left the world: it meets nothing more
+			// in this pass (an arrow hits once, a dead player pushes nothing).
+			if (_entity_flag[i] != EntitySlot_Listed) break;
 			Entity* b = _entity[j];
+			if (_entity_flag[j] != EntitySlot_Listed) continue;
 			if (!(b->flags & EntityFlag_Collision)) continue;
 			if (j == i) continue;
 			if (Entity_Collide(a, b)) {
@@ -341,7 +345,11 @@ int GameLib_ProcLoop() {
 		if (!(a->flags & EntityFlag_Overlap)) continue;
 		if (a->mass < 0.0f) continue;
 		for (int j = 0; j < _n_entities; j++) {
+			// Likewise removed entities trigger nothing more: one barrel fills one
+			// pit, a player dies once.
+			if (_entity_flag[i] != EntitySlot_Listed) break;
 			Entity* b = _entity[j];
+			if (_entity_flag[j] != EntitySlot_Listed) continue;
 			if (!(b->flags & EntityFlag_Overlap)) continue;
 			if (j == i) continue;
 			Entity_Overlaps(a, b);
