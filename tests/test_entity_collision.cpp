@@ -1,6 +1,9 @@
 // Collision callbacks and response, and the overlap triggers.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
+#include <random>
 #include <vector>
 
 #include "physics/Entity.h"
@@ -231,6 +234,49 @@ TEST(EntityCollide, StandardResponse) {
 		EXPECT_NEAR(b2->vel[1], c.u2_after[1], 1e-5f);
 		Entity_Destroy(b1);
 		Entity_Destroy(b2);
+	}
+}
+
+// x rounded to single precision on its own, as a store to memory rounds it: a
+// build that fuses a multiply and an add skips this rounding.
+float R(float x) {
+	volatile float v = x;
+	return v;
+}
+
+TEST(EntityCollide, ResponseRoundsEveryStepToSinglePrecision) {
+	// Both dynamic, and dynamic against static, worked out one rounded operation
+	// at a time: the response must match bit for bit.
+	std::mt19937 rng(31415);
+	std::uniform_real_distribution<float> mass(0.5f, 200.0f), elast(0.0f, 1.0f), speed(-5.0f, 5.0f),
+	    angle(0.0f, 6.2831853f);
+	for (int i = 0; i < 20000; i++) {
+		float m1 = mass(rng), m2 = mass(rng), e1 = elast(rng), e2 = elast(rng), a = angle(rng);
+		float u1[2] = {speed(rng), speed(rng)}, u2[2] = {speed(rng), speed(rng)};
+		vec2 n = {cosf(a), sinf(a)};
+		float d1 = R(R(u1[0] * n[0]) + R(u1[1] * n[1])), d2 = R(R(u2[0] * n[0]) + R(u2[1] * n[1]));
+		for (int dynamic = 0; dynamic < 2; dynamic++) {
+			float k1, k2 = 0;
+			if (dynamic) {
+				float e = R(R(R(m1 * e1) + R(m2 * e2)) / R(m1 + m2));
+				float moment = R(R(R(R(R(1.0f + e) * m1) * m2) * R(d1 + d2)) / R(m1 + m2));
+				k1 = R(moment / m1);
+				k2 = R(moment / m2);
+			} else {
+				k1 = R(R(1.0f + e1) * d1);
+			}
+			Entity* b1 = Entity_New();
+			Entity* b2 = Entity_New();
+			b1->mass = m1, b1->elast = e1, vec2_set(b1->vel, u1[0], u1[1]);
+			b2->mass = dynamic ? m2 : -m2, b2->elast = e2, vec2_set(b2->vel, u2[0], u2[1]);
+			Entity_CollisionResponse(b1, b2, 0.5f, n);
+			ASSERT_EQ(b1->vel[0], R(u1[0] - R(n[0] * k1))) << "trial " << i;
+			ASSERT_EQ(b1->vel[1], R(u1[1] - R(n[1] * k1))) << "trial " << i;
+			ASSERT_EQ(b2->vel[0], R(u2[0] + R(n[0] * k2))) << "trial " << i;
+			ASSERT_EQ(b2->vel[1], R(u2[1] + R(n[1] * k2))) << "trial " << i;
+			Entity_Destroy(b1);
+			Entity_Destroy(b2);
+		}
 	}
 }
 

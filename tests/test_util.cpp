@@ -1,4 +1,11 @@
 // The swept circle test: the contact cases, the entering-root rule and the box rejection.
+// The reference below without its box must round as the library does: no fused multiply-adds.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -163,6 +170,51 @@ TEST(SweptCircle, BoxRejectionNeverChangesTheResult) {
 	// The sample must exercise both sides of the box, or the comparison proves nothing.
 	EXPECT_GT(hits, kTrials / 100);
 	EXPECT_GT(rejected_by_box, kTrials / 10);
+}
+
+// x rounded to single precision on its own, as a store to memory rounds it: a
+// build that fuses a multiply and an add skips this rounding.
+float R(float x) {
+	volatile float v = x;
+	return v;
+}
+
+TEST(SweptCircle, EveryStepIsRoundedToSinglePrecision) {
+	// The contact time and normal, worked out one rounded operation at a time,
+	// must come out bit for bit, whatever instructions the compiler has at hand.
+	std::mt19937 rng(2718);
+	std::uniform_real_distribution<float> coord(-300.0f, 300.0f), offset(-70.0f, 70.0f), radius(1.0f, 40.0f),
+	    speed(-8.0f, 8.0f);
+	int compared = 0;
+	for (int i = 0; i < 400000; i++) {
+		vec2 cir1 = {coord(rng), coord(rng)}, vel = {speed(rng), speed(rng)};
+		vec2 cir2 = {cir1[0] + offset(rng), cir1[1] + offset(rng)};
+		float rad1 = radius(rng), rad2 = radius(rng);
+
+		float rads = R(rad1 + rad2), inv = R(1.0f / rads);
+		float va[2] = {R(vel[0] * inv), R(vel[1] * inv)};
+		float dv[2] = {R(R(cir1[0] * inv) - R(cir2[0] * inv)), R(R(cir1[1] * inv) - R(cir2[1] * inv))};
+		float a = R(R(va[0] * va[0]) + R(va[1] * va[1]));
+		float b = R(2.0f * R(R(dv[0] * va[0]) + R(dv[1] * va[1])));
+		float c = R(R(R(dv[0] * dv[0]) + R(dv[1] * dv[1])) - 1.0f);
+		float disc = R(R(b * b) - R(R(4.0f * a) * c));
+		if (c < 0.0f || disc < 0.0f || a == 0.0f) continue;  // a start inside, or no crossing at all
+		float root = sqrtf(disc), div = R(a + a);
+		float rmin = R(R(-b - root) / div), rmax = R(R(root - b) / div);
+		// Touching at the start (t = 0) may be scaled to the overlap normal instead.
+		if (!(rmin > 0.0f && rmin < rmax && rmin <= 1.0f)) continue;
+		float n_ref[2] = {R(R(cir2[0] - R(cir1[0] + R(vel[0] * rmin))) * inv),
+		                  R(R(cir2[1] - R(cir1[1] + R(vel[1] * rmin))) * inv)};
+
+		float t = -7;
+		vec2 n = {-7, -7};
+		ASSERT_EQ(Colision_CircleCircle(cir1, rad1, vel, cir2, rad2, &t, n), 1) << "trial " << i;
+		ASSERT_EQ(t, rmin) << "trial " << i;
+		ASSERT_EQ(n[0], n_ref[0]) << "trial " << i;
+		ASSERT_EQ(n[1], n_ref[1]) << "trial " << i;
+		compared++;
+	}
+	EXPECT_GT(compared, 5000);
 }
 
 }  // namespace
