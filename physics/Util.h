@@ -18,8 +18,9 @@ inline float vec2_dot(const float* a, const float* b) { return a[0] * b[0] + a[1
 // Returns 0, leaving the outputs alone, when the discriminant is negative or a is 0.
 int SolveQuadratic(float a, float b, float c, float* Rmin, float* Rmax);
 
-// Where orig + vel*s first enters the unit circle around center, s in [0, 1], into t.
-// Returns 0 (t untouched) for a zero vel, a graze (double root), a start inside, or no entry in the step.
+// Where orig + vel*s first enters the unit circle around center, s in [0, 1], into t;
+// a start inside moving further in gives t = 0. Returns 0 (t untouched) for a zero
+// vel, a graze (double root), a start inside moving out or along, or no entry in the step.
 int Intersec_RayUnitCircle(float* orig, float* vel, float* center, float* t);
 
 // Swept test of circle (cir1, rad1) moving by vel against the still circle (cir2, rad2).
