@@ -4,6 +4,7 @@
 // FontData for the built-in glyphs.
 #include "platform/Draw.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,6 +64,20 @@ static void* Draw_Alloc(const char* func, size_t size) {
   return p;
 }
 
+// Sets the SDL error from a printf format, formatted here: the SDL_SetError of
+// some SDL 1.2 libraries knows no length modifiers and prints "%lld" as "lld".
+#ifdef __GNUC__
+__attribute__((format(printf, 1, 2)))
+#endif
+static void Draw_SetError(const char* fmt, ...) {
+  char msg[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  SDL_SetError("%s", msg);
+}
+
 static void Draw_LoadFailed(const char* filename) {
   printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
   printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
@@ -103,7 +118,7 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
   }
   long long rows = height < 0 ? -height : height;
   if (width < 1 || width > kMaxBitmapSide || rows < 1 || rows > kMaxBitmapSide) {
-    SDL_SetError("bitmap claims %lld by %lld pixels", width, height);
+    Draw_SetError("bitmap claims %lld by %lld pixels", width, height);
     return 0;
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
@@ -116,8 +131,8 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
     return 0;
   }
   if (offset >= size) {
-    SDL_SetError("bitmap pixel data starts at %u, past the end of the %lld-byte file", offset,
-                 size);
+    Draw_SetError("bitmap pixel data starts at %u, past the end of the %lld-byte file", offset,
+                  size);
     return 0;
   }
   // Run-length encoded data has no fixed size; the others are whole rows of 4-byte multiples.
@@ -125,8 +140,8 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
   if (!rle) {
     long long pitch = (width * bpp + 31) / 32 * 4;
     if (offset + pitch * rows > size) {
-      SDL_SetError("bitmap of %lld by %lld pixels needs %lld bytes of pixels, file has %lld",
-                   width, rows, pitch * rows, size - offset);
+      Draw_SetError("bitmap of %lld by %lld pixels needs %lld bytes of pixels, file has %lld",
+                    width, rows, pitch * rows, size - offset);
       return 0;
     }
   }
