@@ -14,5 +14,5 @@ jobs=$(nproc)
 if [ -n "$DISPLAY" ]; then
   ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 else
-  xvfb-run -a -s '-screen 0 640x480x24' ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  xvfb-run -a -s '-screen 0 640x480x24 -noreset' ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 fi

@@ -96,8 +96,11 @@ class XServer {
       dup2(null, 1);
       dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
+      // -noreset: the server otherwise resets when its last client leaves, and
+      // a connection made meanwhile fails; the classic SDL 1.2 connects once to
+      // probe, leaves, and at once connects again.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-             "tcp", (char*)nullptr);
+             "tcp", "-noreset", (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
