@@ -157,6 +157,24 @@ TEST_F(WorldWindow, LightingIsLazyAndReachesInFromOutsideTheView) {
 	EXPECT_NEAR(Pixel(400, 100)[0], 128, 2);
 }
 
+TEST_F(WorldWindow, LaterInTheListIsDrawnOver) {
+	// Two squares on one spot: the one later in the list covers the other. Red is
+	// listed first; a step's sort then puts it, lower on the screen, last.
+	Entity* red = Add(200, 201, 0);
+	Entity* green = Add(200, 200, 0);
+	Entity_SetLight(red, 1, 0, 0, 0);
+	Entity_SetLight(green, 0, 1, 0, 0);
+	for (Entity* e : {red, green}) AnimPlay_SetImg(&e->anim, g_square);
+
+	GameLib_DrawLoop();
+	EXPECT_EQ(Pixel(200, 200), (std::vector<int>{0, 255, 0}));
+
+	GameLib_ProcLoop();  // same layer: the one lower on the screen goes last
+	ASSERT_EQ(GameLib_GetEntity(1), red);
+	GameLib_DrawLoop();
+	EXPECT_EQ(Pixel(200, 200), (std::vector<int>{255, 0, 0}));
+}
+
 TEST_F(WorldWindow, TheCameraShiftsWhatIsDrawn) {
 	Entity* e = Add(100, 100, 0);
 	AnimPlay_SetImg(&e->anim, g_square);
