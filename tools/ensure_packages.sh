@@ -3,12 +3,12 @@
 # missing ones when run as root, otherwise prints the apt-get line and fails.
 # A package written a|b is satisfied by either one.
 missing=""
-for spec in "$@"; do
+for want in "$@"; do
   ok=0
-  for p in $(echo "$spec" | tr '|' ' '); do
+  for p in $(echo "$want" | tr '|' ' '); do
     if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then ok=1; fi
   done
-  [ $ok = 1 ] || missing="$missing ${spec%%|*}"
+  [ $ok = 1 ] || missing="$missing ${want%%|*}"
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then
