@@ -265,5 +265,6 @@ int Main_Run(int argc, char** argv) {
   } while (play != 0);
 
   SaveGame(_save_name);
+  Draw_Quit();
   return 0;
 }

@@ -279,6 +279,11 @@ void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void Draw_Quit() {
+  // The mixing thread must not outlive the library's own teardown at exit.
+  SDL_Quit();
+}
+
 void Draw_GetScreenSize(int* w, int* h) {
   *w = _width;
   *h = _height;

@@ -21,6 +21,10 @@ void Draw_Loop(int (*proc)(), void (*draw)());
 // Clears the colour buffer to (r, g, b) / 256.
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
 
+// Closes the window and every subsystem, stopping the audio device's thread
+// first; call once, last, before the program returns. Safe without Draw_Init.
+void Draw_Quit();
+
 // Size of the window opened by Draw_Init (0 by 0 before it).
 void Draw_GetScreenSize(int* w, int* h);
 

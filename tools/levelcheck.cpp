@@ -425,6 +425,7 @@ int main(int argc, char** argv) {
     int point = atoi(argv[3]);
     int ok = argv[1][1] == 'r' ? LevelCheck_Record(level, point, argv[4])
                                : LevelCheck_Shot(level, point, argv[4]);
+    Draw_Quit();
     return ok ? 0 : 1;
   }
   unsigned seed = kDefaultSeed;
