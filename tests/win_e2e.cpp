@@ -69,11 +69,12 @@ std::string ReadFile(const std::string& path) {
   return s;
 }
 
-// Waits up to ms for pid to end; its exit status, or -1 (killed) on timeout.
+// Waits up to ms for pid to end; its exit status, 128 + the signal that ended
+// it, or -1 (killed) on timeout.
 int WaitExit(pid_t pid, int ms) {
   for (int t = 0; t < ms; t += 20) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     Sleep(20);
   }
   kill(pid, SIGKILL);
