@@ -1,13 +1,5 @@
 // The world: the list of live entities, the fixed-rate world step and game
 // loop, the drawing pass and camera, light propagation and positional sound.
-// Fused multiply-adds round differently from a multiply and an add; keep them
-// out so that a build for a newer processor steps the world the same way.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 #include "engine/GameLib.h"
 
 #include "platform/Draw.h"

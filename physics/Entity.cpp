@@ -1,14 +1,6 @@
 // The entity record: life through a free list, movement and friction, the
 // collision response and overlap triggers, and the per-entity tint.
 // All physics in single precision; the quirks noted below are part of the feel.
-// Fused multiply-adds round differently from a multiply and an add; keep them
-// out so that a build for a newer processor steps the world the same way.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 #include "physics/Entity.h"
 
 #include <math.h>

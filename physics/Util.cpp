@@ -1,13 +1,5 @@
 // Vectors and the swept circle test. Everything stays in single precision:
 // the game's collision feel was tuned on these exact float results.
-// Fused multiply-adds round differently from a multiply and an add; keep them
-// out so that a build for a newer processor steps the world the same way.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 #include "physics/Util.h"
 
 #include <math.h>

@@ -1,11 +1,4 @@
 // The swept circle test: the contact cases, the entering-root rule and the box rejection.
-// The reference below without its box must round as the library does: no fused multiply-adds.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 #include <gtest/gtest.h>
 
 #include <math.h>

@@ -14,14 +14,6 @@
 // their own darker tones. Sprites stand on their cell: the bottom 32 rows of a
 // picture are the cell it stands on.
 
-// Fused multiply-adds round differently from a multiply and an add; keep them
-// out so that a build for a newer processor writes the same bytes.
-#if defined(__clang__)
-#pragma STDC FP_CONTRACT OFF
-#elif defined(__GNUC__)
-#pragma GCC optimize("fp-contract=off")
-#endif
-
 #include "tools/art/canvas.inc"
 #include "tools/art/glyphs.inc"
 #include "tools/art/synth.inc"
