@@ -412,37 +412,11 @@ void Draw_GetOffset(DrawImg img, int* x, int* y) {
   *y = i->y;
 }
 
-void Draw_DrawImg(DrawImg img, int x, int y) {
-  if (!img) return;
-  DrawImage* i = (DrawImage*)img;
-  int x1 = i->x + x;
-  int x2 = i->x + x + i->surf->w;
-  int y1 = _height - (i->y + y);
-  int y2 = _height - (i->y + y + i->surf->h);
-  glBindTexture(GL_TEXTURE_2D, i->tex);
-  glBegin(GL_QUADS);
-  glTexCoord2f(1, 0);
-  glVertex2i(x2, y1);
-  glTexCoord2f(0, 0);
-  glVertex2i(x1, y1);
-  glTexCoord2f(0, 1);
-  glVertex2i(x1, y2);
-  glTexCoord2f(1, 1);
-  glVertex2i(x2, y2);
-  glEnd();
-}
-
-void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
-  if (!img) return;
-  DrawImage* im = (DrawImage*)img;
-  int x1 = im->x + x;
-  int x2 = im->x + x + w;
-  int y1 = _height - (im->y + y);
-  int y2 = _height - (im->y + y + im->surf->h);
-  float us = 1.0f / im->surf->w;
-  float u1 = (float)(i * us * w);
-  float u2 = (float)(w * us + u1);
-  glBindTexture(GL_TEXTURE_2D, im->tex);
+// One textured quad from (x1, y1) to (x2, y2) in window coordinates (y up),
+// showing u1..u2 of the texture across and all of it down; wound
+// counter-clockwise so that it faces the viewer.
+static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
+  glBindTexture(GL_TEXTURE_2D, tex);
   glBegin(GL_QUADS);
   glTexCoord2f(u2, 0);
   glVertex2i(x2, y1);
@@ -453,6 +427,23 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
   glTexCoord2f(u2, 1);
   glVertex2i(x2, y2);
   glEnd();
+}
+
+void Draw_DrawImg(DrawImg img, int x, int y) {
+  if (!img) return;
+  DrawImage* i = (DrawImage*)img;
+  Draw_Quad(i->tex, i->x + x, _height - (i->y + y), i->x + x + i->surf->w,
+            _height - (i->y + y + i->surf->h), 0.0f, 1.0f);
+}
+
+void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
+  if (!img) return;
+  DrawImage* im = (DrawImage*)img;
+  float us = 1.0f / im->surf->w;
+  float u1 = (float)(i * us * w);
+  float u2 = (float)(w * us + u1);
+  Draw_Quad(im->tex, im->x + x, _height - (im->y + y), im->x + x + w,
+            _height - (im->y + y + im->surf->h), u1, u2);
 }
 
 void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
