@@ -242,8 +242,7 @@ int Main_Run(int argc, char** argv) {
     gamelib_debug = 1;
     printf("Debug Mode Activated!\n");
   }
-  char title[] = "Game";
-  if (!GameLib_Init(640, 480, title, 60)) {
+  if (!GameLib_Init(640, 480, "Game", 60)) {
     printf("main: cannot open the window or the input; the game cannot run.\n");
     fflush(stdout);
     return 1;
