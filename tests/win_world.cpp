@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "tests/bmpfile.h"
 
 namespace {
 
@@ -21,26 +22,8 @@ const int W = 640, H = 480;
 DrawImg g_square;
 
 DrawImg MakeSquare() {
-	const int w = 32, h = 32, bytes = w * h * 4;
-	unsigned char hdr[54] = {'B', 'M'};
-	auto put32 = [&](int at, unsigned v) {
-		for (int k = 0; k < 4; k++) hdr[at + k] = (unsigned char)(v >> (8 * k));
-	};
-	put32(2, 54 + bytes);  // file size
-	put32(10, 54);         // pixel data offset
-	put32(14, 40);         // info header size
-	put32(18, w);
-	put32(22, h);
-	hdr[26] = 1;   // planes
-	hdr[28] = 32;  // bits per pixel, uncompressed
-	put32(34, bytes);
-	std::string path = std::string(getenv("GAME_BINARY_DIR") ? getenv("GAME_BINARY_DIR") : "/tmp") + "/win_world_square.bmp";
-	FILE* f = fopen(path.c_str(), "wb");
-	if (!f) return nullptr;
-	fwrite(hdr, 1, sizeof hdr, f);
-	std::vector<unsigned char> px(bytes, 255);
-	fwrite(px.data(), 1, px.size(), f);
-	fclose(f);
+	std::string path = ScratchPath("win_world_square.bmp");
+	WriteFile(path, BmpBytes(32, 32, 32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
 	DrawImg img = Draw_LoadImage(path.c_str());
 	Draw_SetOffset(img, -16, -16);
 	return img;
