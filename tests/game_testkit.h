@@ -23,6 +23,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "tests/test_audio_wave.h"
 
 namespace testkit {
 
@@ -56,14 +57,9 @@ inline void WriteFile(const std::string& name, const std::string& bytes) {
 
 // A 16-bit mono 44100 Hz wave of n samples, all equal to `level`.
 inline std::string WaveBytes(int n, short level) {
-  std::string b;
-  auto u32 = [&](unsigned v) { for (int k = 0; k < 4; k++) b += (char)((v >> (8 * k)) & 0xff); };
-  auto u16 = [&](unsigned v) { b += (char)(v & 0xff); b += (char)((v >> 8) & 0xff); };
-  b += "RIFF"; u32(36 + 2 * n); b += "WAVE";
-  b += "fmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-  b += "data"; u32(2 * n);
-  for (int k = 0; k < n; k++) u16((unsigned short)level);
-  return b;
+  std::vector<uint8_t> b =
+      AudioTestWaveBytes(1, 16, 44100, AudioTestPcm16(std::vector<int16_t>((size_t)n, level)));
+  return std::string(b.begin(), b.end());
 }
 
 inline void WriteLevel(int level, const std::string& text) {

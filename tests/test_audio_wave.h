@@ -1,4 +1,5 @@
-// Shared by the audio tests: writes small PCM wave files and mixes buffers.
+// Shared by the audio tests and the game-world testkit: writes small PCM wave
+// files and mixes buffers.
 #ifndef TESTS_TEST_AUDIO_WAVE_H
 #define TESTS_TEST_AUDIO_WAVE_H
 
