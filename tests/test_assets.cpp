@@ -17,22 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testfiles.h"
+
 namespace {
 
-std::string SourceDir() {
-  const char* d = getenv("GAME_SOURCE_DIR");
-  return d ? d : ".";
-}
-
 std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return out;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  fclose(f);
-  return out;
+  std::string s = ReadFile(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -72,18 +63,6 @@ const char* const kSounds[] = {"Hit_Hurt10.wav", "Powerup10.wav", "Powerup30.wav
 // The alpha byte of pixel (x, y), y counted from the top; files store rows bottom up.
 int AlphaAt(const std::vector<uint8_t>& b, int w, int h, int x, int y) {
   return b[54 + ((size_t)(h - 1 - y) * w + x) * 4 + 3];
-}
-
-// The build folder: GAME_BINARY_DIR, or else the parent of this test's own
-// folder (tests are built in <build>/tests, the tools in <build>).
-std::string BinaryDir() {
-  if (const char* d = getenv("GAME_BINARY_DIR")) return d;
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ".";
-  std::string p(exe, (size_t)n);
-  p = p.substr(0, p.rfind('/'));
-  return p.substr(0, p.rfind('/'));
 }
 
 TEST(Assets, GeneratorReproducesEveryCommittedFile) {

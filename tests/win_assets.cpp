@@ -15,6 +15,7 @@
 #include "platform/Anim.h"
 #include "platform/Audio.h"
 #include "platform/Draw.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -121,13 +122,9 @@ TEST_F(AssetsWindow, EverySoundLoadsSilently) {
 
 // Pixel (x, y), y from the top, of a 32-bit bitmap file, as red, green, blue, alpha.
 std::vector<uint8_t> FilePixel(const char* file, int x, int y) {
-  std::vector<uint8_t> b;
-  FILE* f = fopen(file, "rb");
-  if (!f) return b;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
-  fclose(f);
+  std::string s = ReadFile(file);
+  std::vector<uint8_t> b(s.begin(), s.end());
+  if (b.empty()) return b;
   int w = b[18] | (b[19] << 8), h = b[22] | (b[23] << 8);
   const uint8_t* p = &b[54 + ((size_t)(h - 1 - y) * w + x) * 4];
   return {p[2], p[1], p[0], p[3]};

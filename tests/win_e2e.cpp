@@ -20,33 +20,9 @@
 #include <vector>
 
 #include "platform/FontData.h"
+#include "tests/testfiles.h"
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = getenv(name);
-  return v ? v : "";
-}
-
-// The build folder: from the environment, else two levels above this test
-// program (ctest may hand over only the first variable of a test's list).
-std::string BinaryDir() {
-  std::string dir = Env("GAME_BINARY_DIR");
-  if (!dir.empty()) return dir;
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  dir.assign(exe, n);
-  for (int up = 0; up < 2; up++) dir = dir.substr(0, dir.rfind('/'));
-  return dir;
-}
-
-std::string SourceDir() {
-  std::string dir = Env("GAME_SOURCE_DIR");
-  if (!dir.empty()) return dir;
-  char cwd[4096];
-  return getcwd(cwd, sizeof(cwd)) ? cwd : "";  // tests run from the repository root
-}
 
 void Sleep(int ms) {
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -56,17 +32,6 @@ void Sleep(int ms) {
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
 }
 
 // Waits up to ms for pid to end; its exit status, 128 + the signal that ended
