@@ -10,32 +10,12 @@
 #include <vector>
 
 #include "platform/Draw.h"
+#include "tests/bmpfile.h"
 
+// A w by h picture at 24 or 32 bits in /tmp, every channel of every pixel 0x5A.
 static std::string WriteBmp(const char* name, int w, int h, int bpp) {
-  int pitch = (w * bpp / 8 + 3) / 4 * 4;
-  std::vector<uint8_t> b(54 + pitch * h, 0x5A);
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, (uint32_t)b.size());
-  put32(6, 0);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (uint32_t)w);
-  put32(22, (uint32_t)h);
-  b[26] = 1;
-  b[27] = 0;
-  b[28] = (uint8_t)bpp;
-  b[29] = 0;
-  put32(30, 0);
   std::string path = std::string("/tmp/bench_platform_") + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(b.data(), 1, b.size(), f);
-    fclose(f);
-  }
+  WriteFile(path, BmpBytes(w, h, bpp, [](int, int) { return Rgba{0x5A, 0x5A, 0x5A, 0x5A}; }));
   return path;
 }
 
@@ -55,23 +35,16 @@ BENCHMARK_CAPTURE(BM_LoadSurface, rgba32, 32);
 BENCHMARK_CAPTURE(BM_LoadSurface, rgb24, 24);
 
 static void BM_RefuseOversizedHeader(benchmark::State& state) {
-  std::string path = WriteBmp("oversized.bmp", 17, 1, 8);
-  // Shrink to the 98-byte file whose header claims a height of -671088631.
-  std::vector<uint8_t> b(98, 0);
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f) {
-    if (fread(b.data(), 1, 54, f) != 54) state.SkipWithError("short read");
-    fclose(f);
-  }
+  // A 98-byte file whose header claims a height of -671088631.
+  std::vector<uint8_t> b = BmpBytes(17, 1, 24, [](int, int) { return Rgba{0, 0, 0, 0}; });
+  b.resize(98);
   uint32_t h = (uint32_t)-671088631;
-  for (int i = 0; i < 4; i++) b[22 + i] = (uint8_t)(h >> (8 * i));
-  b[2] = 98;
-  b[3] = b[4] = b[5] = 0;
-  f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(b.data(), 1, b.size(), f);
-    fclose(f);
+  for (int i = 0; i < 4; i++) {
+    b[2 + i] = (uint8_t)(98u >> (8 * i));
+    b[22 + i] = (uint8_t)(h >> (8 * i));
   }
+  std::string path = "/tmp/bench_platform_oversized.bmp";
+  WriteFile(path, b);
   // The two failure lines go to standard output on every call.
   FILE* saved = stdout;
   stdout = fopen("/dev/null", "w");
