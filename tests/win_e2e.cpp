@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/FontData.h"
+#include "tests/shotfile.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -87,39 +88,6 @@ class XServer {
     }
   }
 };
-
-// An RGB picture read from a bitmap file.
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* At(int x, int y) const { return &rgb[(y * w + x) * 3]; }
-};
-
-bool LoadShot(const std::string& path, Shot* shot) {
-  SDL_Surface* s = SDL_LoadBMP(path.c_str());
-  if (!s) return false;
-  shot->w = s->w;
-  shot->h = s->h;
-  shot->rgb.assign(s->w * s->h * 3, 0);
-  SDL_LockSurface(s);
-  int bpp = s->format->BytesPerPixel;
-  for (int y = 0; y < s->h; y++) {
-    for (int x = 0; x < s->w; x++) {
-      const unsigned char* p = (const unsigned char*)s->pixels + y * s->pitch + x * bpp;
-      Uint32 v = 0;
-      memcpy(&v, p, bpp < 4 ? bpp : 4);
-      Uint8 r, g, b;
-      SDL_GetRGB(v, s->format, &r, &g, &b);
-      unsigned char* q = &shot->rgb[(y * s->w + x) * 3];
-      q[0] = r;
-      q[1] = g;
-      q[2] = b;
-    }
-  }
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
-  return true;
-}
 
 bool Near(const unsigned char* p, int r, int g, int b, int tol = 10) {
   return abs(p[0] - r) <= tol && abs(p[1] - g) <= tol && abs(p[2] - b) <= tol;

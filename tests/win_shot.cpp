@@ -10,6 +10,7 @@
 #include "platform/Draw.h"
 #include "platform/Time.h"
 #include "tests/bmpfile.h"
+#include "tests/shotfile.h"
 #include "tests/xdo.h"
 
 static const int W = 101, H = 51;  // odd height: the middle row must stay in place
@@ -37,26 +38,20 @@ class Screenshot : public ::testing::Test {
 
 // Compares a written bitmap with the expected colours, whatever its pixel layout.
 static void ExpectShot(const std::string& path, const std::function<Rgba(int, int)>& want) {
-  SDL_Surface* s = SDL_LoadBMP(path.c_str());
-  ASSERT_NE(s, nullptr) << path << ": " << SDL_GetError();
-  ASSERT_EQ(s->w, W);
-  ASSERT_EQ(s->h, H);
-  SDL_LockSurface(s);
+  Shot s;
+  ASSERT_TRUE(LoadShot(path, &s)) << path << ": " << SDL_GetError();
+  ASSERT_EQ(s.w, W);
+  ASSERT_EQ(s.h, H);
   int wrong = 0;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
-      const uint8_t* p = (const uint8_t*)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
-      Uint32 v = 0;
-      memcpy(&v, p, s->format->BytesPerPixel);
-      Uint8 r, g, b;
-      SDL_GetRGB(v, s->format, &r, &g, &b);
+      const unsigned char* p = s.At(x, y);
+      int r = p[0], g = p[1], b = p[2];
       Rgba e = want(x, y);
       if ((abs(r - e.r) > 1 || abs(g - e.g) > 1 || abs(b - e.b) > 1) && wrong++ < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << (int)r << "," << (int)g << ","
-                      << (int)b << " want " << (int)e.r << "," << (int)e.g << "," << (int)e.b;
+        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << r << "," << g << "," << b
+                      << " want " << (int)e.r << "," << (int)e.g << "," << (int)e.b;
     }
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
   EXPECT_EQ(wrong, 0);
 }
 
