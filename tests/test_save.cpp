@@ -13,6 +13,7 @@
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/main.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -53,13 +54,8 @@ class SaveFile : public ::testing::Test {
     fclose(f);
   }
   static Bytes Read(const std::string& path) {
-    Bytes b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back((unsigned char)c);
-    fclose(f);
-    return b;
+    std::string s = ReadFile(path);
+    return Bytes(s.begin(), s.end());
   }
   static bool Exists(const std::string& path) {
     struct stat st;
