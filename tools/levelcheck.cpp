@@ -356,19 +356,14 @@ static void LevelCheck_RecordPostProc() {
   }
 }
 
-static int LevelCheck_OpenWindow() {
+// Opens a window and builds level `level` at save point `point` with the
+// fixed seed. 1 when built; 0 with a line printed otherwise.
+static int LevelCheck_OpenLevel(int level, int point) {
   if (!GameLib_Init(640, 480, "Game", 60)) {
     printf("levelcheck: no window could be opened.\n");
     return 0;
   }
   GameEnts_Init();
-  return 1;
-}
-
-// Plays level `level` from save point `point` in a window with the keyboard
-// and writes what was held, step by step, to fname. 1 when written.
-static int LevelCheck_Record(int level, int point, const char* fname) {
-  if (!LevelCheck_OpenWindow()) return 0;
   game_level = level;
   game_level_point = point;
   game_level_reset = 0;
@@ -377,6 +372,13 @@ static int LevelCheck_Record(int level, int point, const char* fname) {
     printf("levelcheck: level %d has no file.\n", level);
     return 0;
   }
+  return 1;
+}
+
+// Plays level `level` from save point `point` in a window with the keyboard
+// and writes what was held, step by step, to fname. 1 when written.
+static int LevelCheck_Record(int level, int point, const char* fname) {
+  if (!LevelCheck_OpenLevel(level, point)) return 0;
   GameLib_Loop(LevelCheck_RecordProc, LevelCheck_RecordPostProc, nullptr);
   char comment[128];
   snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
@@ -390,15 +392,7 @@ static int LevelCheck_Record(int level, int point, const char* fname) {
 // Builds the level, lets the camera settle on the player for a second and
 // writes a picture of the first frame after that to fname. 1 when done.
 static int LevelCheck_Shot(int level, int point, const char* fname) {
-  if (!LevelCheck_OpenWindow()) return 0;
-  game_level = level;
-  game_level_point = point;
-  game_level_reset = 0;
-  srand(kDefaultSeed);
-  if (!GameMap_CreateLevel(level, point)) {
-    printf("levelcheck: level %d has no file.\n", level);
-    return 0;
-  }
+  if (!LevelCheck_OpenLevel(level, point)) return 0;
   int down[InputKey_Max] = {};
   Input_SetFeed(down);
   for (int s = 0; s < 60; s++) {
