@@ -3,7 +3,7 @@
 //
 //   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
-//   levelcheck -shot LEVEL POINT FILE.bmp    draw the level at its start, save a picture
+//   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
