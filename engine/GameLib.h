@@ -40,9 +40,10 @@ void GameLib_BeginEntityWalk();
 int GameLib_NumEntities();         // slots in use, pending ones included
 int GameLib_EntityCapacity();      // allocated slots; 0 before the first addition
 Entity* GameLib_GetEntity(int i);  // pointer in slot i; null if emptied or out of range
-int GameLib_EntityState(int i);    // slot state: 1 listed, 0 emptied, -1 to destroy, -2 unreferenced; 0 out of range
-int GameLib_EntitiesLocked();      // 1 while removals are deferred
-int GameLib_EntitiesPending();     // 1 while a removal waits for a compaction
+int GameLib_EntityState(
+    int i);  // slot state: 1 listed, 0 emptied, -1 to destroy, -2 unreferenced; 0 out of range
+int GameLib_EntitiesLocked();   // 1 while removals are deferred
+int GameLib_EntitiesPending();  // 1 while a removal waits for a compaction
 
 // ---- Light propagation ----
 // Tints are recomputed lazily: changes only mark entities with EntityFlag_UpdateLight.

@@ -42,6 +42,7 @@ struct PictureAsset {
 };
 
 // Load order matters only for the messages, but keep it as listed.
+// clang-format off
 static const PictureAsset _pictures[] = {
     {"data/barrel.bmp", &img_barrel, 0, 0.0f, -16, -32},
     {"data/barrel2.bmp", &img_barrel2, 0, 0.0f, -16, -16},
@@ -74,12 +75,14 @@ static const PictureAsset _pictures[] = {
     {"data/fire.bmp", &anim_fire, 3, 5.0f, -16, -48},
     {"data/player_broken.bmp", &img_player_broken, 0, 0.0f, -16, -48},
 };
+// clang-format on
 
 struct SoundAsset {
   const char* file;
   AudioSnd* handle;
 };
 
+// clang-format off
 static const SoundAsset _sounds[] = {
     {"data/Hit_Hurt10.wav", &snd_arrowhit},
     {"data/Powerup10.wav", &snd_exitpoint},
@@ -89,6 +92,7 @@ static const SoundAsset _sounds[] = {
     {"data/Hit_Hurt16.wav", &snd_fillhole},
     {"data/Explosion16.wav", &snd_drag},
 };
+// clang-format on
 
 // ---- Templates ----
 
@@ -129,6 +133,7 @@ struct TemplateName {
   Entity** ent;
 };
 
+// clang-format off
 static const TemplateName _template_names[] = {
     {"player", &ent_player},
     {"barrel", &ent_barrel},
@@ -157,6 +162,7 @@ static const TemplateName _template_names[] = {
     {"fire", &ent_fire},
     {"player_broken", &ent_player_broken},
 };
+// clang-format on
 
 Entity* GameEnts_Template(const char* name) {
   if (!name) return nullptr;
@@ -468,7 +474,9 @@ int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
   return 0;
 }
 
-void arrowshooter_oncopy(Entity* e) { e->A = rand() % 30; }
+void arrowshooter_oncopy(Entity* e) {
+  e->A = rand() % 30;
+}
 
 void arrowshooter_proc(Entity* e, int ft) {
   (void)ft;

@@ -33,11 +33,20 @@ void Aux_Linea(FILE* f, char* line) {
 
 int GameMapAux_IsFloor(char c) {
   switch (c) {
-    case '.': case '#': case 'm': case 'r': case 'l': case 'B': case 'S':
-    case 'E': case 'F': case '>': case '<': case 'V': case 'A':
-      return 1;
-    default:
-      return 0;
+    case '.':
+    case '#':
+    case 'm':
+    case 'r':
+    case 'l':
+    case 'B':
+    case 'S':
+    case 'E':
+    case 'F':
+    case '>':
+    case '<':
+    case 'V':
+    case 'A': return 1;
+    default: return 0;
   }
 }
 
@@ -131,8 +140,10 @@ int GameMap_CreateLevel(int level, int point) {
 
   int cells = width;
   if (cells > kMaxCells) {
-    printf("GameMap_CreateLevel: %s: width %d is more than the %d cells a row can hold; the rest read as empty.\n",
-           filename, width, kMaxCells);
+    printf(
+        "GameMap_CreateLevel: %s: width %d is more than the %d cells a row can hold; the rest read "
+        "as empty.\n",
+        filename, width, kMaxCells);
     cells = kMaxCells;
   }
 

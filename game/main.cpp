@@ -37,7 +37,9 @@ static FILE* (*_save_open)(const char* path, const char* mode) = nullptr;
 
 // ---- Title and end screens ----
 
-static int KeyPressed(InputKey k) { return Input_GetKey(k) == InputKey_Pressed; }
+static int KeyPressed(InputKey k) {
+  return Input_GetKey(k) == InputKey_Pressed;
+}
 
 int ProcTitle() {
   if (KeyPressed(InputKey_Jump) || KeyPressed(InputKey_Continue)) {
@@ -150,8 +152,8 @@ void LoadGame(const char* fname) {
   int extra = fgetc(f) != EOF;
   fclose(f);
   if (n < sizeof(buf)) {
-    printf("LoadGame: %s holds %d bytes, not 8; the missing bytes keep level 1, point 1.\n",
-           fname, (int)n);
+    printf("LoadGame: %s holds %d bytes, not 8; the missing bytes keep level 1, point 1.\n", fname,
+           (int)n);
   } else if (extra) {
     printf("LoadGame: %s holds more than 8 bytes; only the first 8 are read.\n", fname);
   }
@@ -163,7 +165,9 @@ void LoadGame(const char* fname) {
   game_started = 1;
 }
 
-void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode)) { _save_open = open; }
+void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode)) {
+  _save_open = open;
+}
 
 static int SyncFile(FILE* f) {
 #ifdef _WIN32
@@ -203,9 +207,12 @@ int SaveGame(const char* fname) {
     failed = "cannot create";
     err = errno;
   } else {
-    if (fwrite(buf, 1, sizeof(buf), f) != sizeof(buf)) failed = "cannot write";
-    else if (fflush(f) != 0) failed = "cannot flush";
-    else if (!SyncFile(f)) failed = "cannot sync";
+    if (fwrite(buf, 1, sizeof(buf), f) != sizeof(buf))
+      failed = "cannot write";
+    else if (fflush(f) != 0)
+      failed = "cannot flush";
+    else if (!SyncFile(f))
+      failed = "cannot sync";
     if (failed) err = errno;
     if (fclose(f) != 0 && !failed) {
       failed = "cannot close";
@@ -232,7 +239,8 @@ static void NewGame() {
   game_level = 0;
   game_level_point = 1;
   game_level_reset = 0;
-  if (!GameMap_CreateLevel(0, 1)) printf("main: no file for the first level \"data/level_00.txt\".\n");
+  if (!GameMap_CreateLevel(0, 1))
+    printf("main: no file for the first level \"data/level_00.txt\".\n");
   game_started = 1;
 }
 

@@ -7,9 +7,9 @@
 #include "platform/Draw.h"
 
 // Progress of play, written by the behaviours and read by the screens.
-extern int game_level;       // index of the current level, from 0
-extern int game_level_point; // save point the level is built at
-extern int game_level_reset; // 0 playing, 1 died, 2 level complete, 3 game finished
+extern int game_level;        // index of the current level, from 0
+extern int game_level_point;  // save point the level is built at
+extern int game_level_reset;  // 0 playing, 1 died, 2 level complete, 3 game finished
 
 extern int play;          // screen that follows: 0 leave, 1 the game, 2 the end screen
 extern int game_started;  // non-zero while the world holds a level to continue

@@ -10,40 +10,40 @@
 
 // Bits of Entity.flags.
 enum {
-	EntityFlag_Collision = 1,    // takes part in the collision pass
-	EntityFlag_Overlap = 2,      // takes part in the overlap pass
-	EntityFlag_Light = 4,        // is a light source
-	EntityFlag_UpdateLight = 8,  // tint must be recomputed before it is next drawn
-	EntityFlag_Moved = 16        // position changed in the last post-process
+  EntityFlag_Collision = 1,    // takes part in the collision pass
+  EntityFlag_Overlap = 2,      // takes part in the overlap pass
+  EntityFlag_Light = 4,        // is a light source
+  EntityFlag_UpdateLight = 8,  // tint must be recomputed before it is next drawn
+  EntityFlag_Moved = 16        // position changed in the last post-process
 };
 
 typedef struct Tag_Entity {
-	int type;            // kind of entity, an EntityType value
-	vec2 pos;            // centre of the body, world pixels
-	int flags;           // EntityFlag_* bits
-	int zorder;          // drawing layer, ascending
-	vec2 vel;            // pixels per world step
-	vec2 bod_offset;     // kept for the record's layout; nothing reads or writes it
-	float radius;        // collision radius and half-side of the overlap square, pixels
-	float mass;          // > 0 dynamic, <= 0 static
-	float elast;         // elasticity in collisions
-	float fric_static;   // speed taken off each step, pixels per step
-	float fric_dynamic;  // fraction of the speed taken off each step
-	AnimPlay anim;       // image or animation shown, with its play time
-	float color[4];      // tint r, g, b, a used when drawing
-	float light[4];      // r, g, b, radius: cast light for a source, unlit colour otherwise
+  int type;            // kind of entity, an EntityType value
+  vec2 pos;            // centre of the body, world pixels
+  int flags;           // EntityFlag_* bits
+  int zorder;          // drawing layer, ascending
+  vec2 vel;            // pixels per world step
+  vec2 bod_offset;     // kept for the record's layout; nothing reads or writes it
+  float radius;        // collision radius and half-side of the overlap square, pixels
+  float mass;          // > 0 dynamic, <= 0 static
+  float elast;         // elasticity in collisions
+  float fric_static;   // speed taken off each step, pixels per step
+  float fric_dynamic;  // fraction of the speed taken off each step
+  AnimPlay anim;       // image or animation shown, with its play time
+  float color[4];      // tint r, g, b, a used when drawing
+  float light[4];      // r, g, b, radius: cast light for a source, unlit colour otherwise
 
-	void (*oncopy)(struct Tag_Entity* e);
-	void (*ondelete)(struct Tag_Entity* e);
-	void (*proc)(struct Tag_Entity* e, int ft);
-	void (*postproc)(struct Tag_Entity* e, int ft);
-	// n: unit normal from self toward other. Returns 0 no response, 1 standard, > 1 handled.
-	int (*collision)(struct Tag_Entity* self, struct Tag_Entity* other, float t, float* n);
-	void (*overlap)(struct Tag_Entity* self, struct Tag_Entity* other);
+  void (*oncopy)(struct Tag_Entity* e);
+  void (*ondelete)(struct Tag_Entity* e);
+  void (*proc)(struct Tag_Entity* e, int ft);
+  void (*postproc)(struct Tag_Entity* e, int ft);
+  // n: unit normal from self toward other. Returns 0 no response, 1 standard, > 1 handled.
+  int (*collision)(struct Tag_Entity* self, struct Tag_Entity* other, float t, float* n);
+  void (*overlap)(struct Tag_Entity* self, struct Tag_Entity* other);
 
-	int A;                      // general-purpose integer of the kind's behaviours
-	struct Tag_Entity* child;   // template this entity spawns from; borrowed
-	void* next;                 // free-list link, meaningful only while free
+  int A;                     // general-purpose integer of the kind's behaviours
+  struct Tag_Entity* child;  // template this entity spawns from; borrowed
+  void* next;                // free-list link, meaningful only while free
 } Entity;
 
 // A record with the defaults (flags 3, zorder 1, radius 1, mass 1, white colour and light).

@@ -10,8 +10,8 @@ struct Animation {
   int w;        // width of one frame in pixels
   float fps;
   int frames;
-  int ftime;    // milliseconds per frame, truncated
-  int time;     // milliseconds per cycle: ftime * frames
+  int ftime;  // milliseconds per frame, truncated
+  int time;   // milliseconds per cycle: ftime * frames
 };
 
 Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {

@@ -124,8 +124,10 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
     AudioChan* next = chan->next;
     if (!chan->wave) {
       // Finished in an earlier call: retire it to the free list.
-      if (prevchan) prevchan->next = next;
-      else _channels = next;
+      if (prevchan)
+        prevchan->next = next;
+      else
+        _channels = next;
       chan->next = _free_channels;
       _free_channels = chan;
       chan = next;
@@ -147,9 +149,13 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
     for (Uint32 i = 0; i < len_mix; i++) {
       const int s = samples[i];
       int temp = out[2 * i] + ((s * leftvol) >> 8);
-      out[2 * i] = (Sint16)(temp > MixerClamp ? MixerClamp : temp < -MixerClamp ? -MixerClamp : temp);
+      out[2 * i] = (Sint16)(temp > MixerClamp    ? MixerClamp
+                            : temp < -MixerClamp ? -MixerClamp
+                                                 : temp);
       temp = out[2 * i + 1] + ((s * rightvol) >> 8);
-      out[2 * i + 1] = (Sint16)(temp > MixerClamp ? MixerClamp : temp < -MixerClamp ? -MixerClamp : temp);
+      out[2 * i + 1] = (Sint16)(temp > MixerClamp    ? MixerClamp
+                                : temp < -MixerClamp ? -MixerClamp
+                                                     : temp);
     }
     chan->pos += len_mix;
     prevchan = chan;

@@ -38,8 +38,8 @@ typedef struct {
   DrawImage img;  // first, so a font handle is also an image handle
   int w;          // glyph width, the advance per character
   int h;
-  int min;        // code of the first glyph in the strip
-  int max;        // one past the code of the last glyph
+  int min;  // code of the first glyph in the strip
+  int max;  // one past the code of the last glyph
 } DrawFont;
 
 // ---------------------------------------------------------------- globals
@@ -69,7 +69,8 @@ static void* Draw_Alloc(const char* func, size_t size) {
 #ifdef __GNUC__
 __attribute__((format(printf, 1, 2)))
 #endif
-static void Draw_SetError(const char* fmt, ...) {
+static void
+Draw_SetError(const char* fmt, ...) {
   char msg[256];
   va_list ap;
   va_start(ap, fmt);
@@ -83,7 +84,9 @@ static void Draw_LoadFailed(const char* filename) {
   printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
 }
 
-static unsigned Draw_U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+static unsigned Draw_U16(const unsigned char* p) {
+  return p[0] | (p[1] << 8);
+}
 static unsigned Draw_U32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24);
 }
@@ -446,7 +449,9 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
             _height - (im->y + y + im->surf->h), u1, u2);
 }
 
-void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+void Draw_SetColor(float r, float g, float b, float a) {
+  glColor4f(r, g, b, a);
+}
 
 // A 32-bit surface whose pixels are blue, green, red, alpha bytes in memory.
 static SDL_Surface* Draw_CreateBGRASurface(const char* func, int w, int h) {

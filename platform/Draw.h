@@ -61,7 +61,8 @@ void Draw_SaveScreenshoot(const char* filename);
 
 // The 2048 by 8 glyph strip of the built-in font, inked in (r, g, b, a) on a
 // transparent background; never null (running out of memory ends the program).
-SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b,
+                                     unsigned char a);
 
 // The built-in 8 by 8 font in the given colour, codes 0 to 255.
 DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

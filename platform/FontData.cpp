@@ -14,6 +14,7 @@ struct FontData_GlyphArt {
 // Bold: vertical strokes two pixels wide. Lowercase letters stand on row 6 with
 // their tops at row 2; those with a tail keep the top and squeeze the bowl so the
 // tail fits above the blank eighth row.
+// clang-format off
 static constexpr FontData_GlyphArt kGlyphs[] = {
     {22,
      {".......",
@@ -816,6 +817,7 @@ static constexpr FontData_GlyphArt kGlyphs[] = {
       "##...##",
       "#######"}},
 };
+// clang-format on
 
 struct FontData_Table {
   unsigned char bytes[FontData_Size];

@@ -88,4 +88,6 @@ int Input_GetDir(float* dir) {
   return 0;
 }
 
-void Input_SetFeed(const int* down) { _feed = down; }
+void Input_SetFeed(const int* down) {
+  _feed = down;
+}

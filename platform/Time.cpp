@@ -60,6 +60,10 @@ void Time_Pause(int pausa) {
   } while (tend >= t);
 }
 
-void Time_SetSource(long long (*now)()) { _time_source = now; }
+void Time_SetSource(long long (*now)()) {
+  _time_source = now;
+}
 
-void Time_SetSleep(void (*sleep)(int ms)) { _time_sleep = sleep; }
+void Time_SetSleep(void (*sleep)(int ms)) {
+  _time_sleep = sleep;
+}

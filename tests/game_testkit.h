@@ -28,6 +28,7 @@
 namespace testkit {
 
 // Every template by its name without "ent_", in creation order.
+// clang-format off
 static const char* const kTemplateNames[] = {
     "player", "barrel", "column", "column_faded", "rock", "lamp", "floor",
     "floor_left", "floor_right", "floor_center", "hole_spiked", "hole_filled",
@@ -229,6 +230,7 @@ class Environment : public ::testing::Environment {
  private:
   char old_[4096];
 };
+// clang-format on
 
 }  // namespace testkit
 

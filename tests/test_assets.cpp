@@ -29,7 +29,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
 }
-unsigned Le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+unsigned Le16(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8);
+}
 
 struct Picture {
   const char* name;
@@ -38,6 +40,7 @@ struct Picture {
 
 // Every picture the game loads, with the size that makes it stand on its cell
 // under the drawing offsets the catalogue gives it.
+// clang-format off
 const Picture kPictures[] = {
     {"barrel", 32, 48, 1},         {"barrel2", 32, 32, 1},
     {"floor", 32, 32, 1},          {"floor_left", 32, 32, 1},
@@ -56,9 +59,11 @@ const Picture kPictures[] = {
     {"fire", 96, 64, 3},           {"player_broken", 32, 64, 1},
     {"logo", 300, 180, 1},         {"end", 300, 180, 1},
 };
+// clang-format on
 
-const char* const kSounds[] = {"Hit_Hurt10.wav", "Powerup10.wav", "Powerup30.wav", "Laser_Shoot2.wav",
-                               "Explosion2.wav", "Hit_Hurt16.wav", "Explosion16.wav"};
+const char* const kSounds[] = {"Hit_Hurt10.wav",   "Powerup10.wav",  "Powerup30.wav",
+                               "Laser_Shoot2.wav", "Explosion2.wav", "Hit_Hurt16.wav",
+                               "Explosion16.wav"};
 
 // The alpha byte of pixel (x, y), y counted from the top; files store rows bottom up.
 int AlphaAt(const std::vector<uint8_t>& b, int w, int h, int x, int y) {
@@ -89,9 +94,9 @@ TEST(Assets, GeneratorReproducesEveryCommittedFile) {
     std::vector<uint8_t> fresh = ReadAll(out + "/" + name);
     std::vector<uint8_t> committed = ReadAll(SourceDir() + "/data/" + name);
     EXPECT_FALSE(fresh.empty()) << name;
-    EXPECT_TRUE(fresh == committed) << "data/" << name << " differs from what tools/assetgen makes ("
-                                    << committed.size() << " bytes committed, " << fresh.size()
-                                    << " made): run assetgen data and commit";
+    EXPECT_TRUE(fresh == committed)
+        << "data/" << name << " differs from what tools/assetgen makes (" << committed.size()
+        << " bytes committed, " << fresh.size() << " made): run assetgen data and commit";
     unlink((out + "/" + name).c_str());
   }
   rmdir(out.c_str());
@@ -104,7 +109,8 @@ TEST(Assets, ContactSheetShowsTheCommittedSprites) {
   char tmpl[] = "/tmp/contactsheet_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string sheet = std::string(tmpl) + "/sheet.bmp";
-  std::string cmd = BinaryDir() + "/contactsheet " + SourceDir() + "/data " + sheet + " > /dev/null";
+  std::string cmd =
+      BinaryDir() + "/contactsheet " + SourceDir() + "/data " + sheet + " > /dev/null";
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
   std::vector<uint8_t> b = ReadAll(sheet);
   ASSERT_GE(b.size(), 54u);
@@ -164,8 +170,8 @@ TEST(Assets, PicturesAre32BitWithAlphaAtTheirCellSizes) {
 TEST(Assets, GroundTilesAreFullyOpaque) {
   // Floors, pits and lava are the ground itself: a see-through pixel would
   // show the black behind the world as a hole.
-  for (const char* name : {"floor", "floor_left", "floor_right", "floor_center", "hole_spiked", "barrel2",
-                           "hole_lava", "logo", "end"}) {
+  for (const char* name : {"floor", "floor_left", "floor_right", "floor_center", "hole_spiked",
+                           "barrel2", "hole_lava", "logo", "end"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> b = ReadAll(SourceDir() + "/data/" + name + ".bmp");
     ASSERT_GE(b.size(), 54u);
@@ -197,8 +203,8 @@ TEST(Assets, SoundsAreShortMono16BitAndLeaveHeadroom) {
     ASSERT_EQ(Le32(b, 40), b.size() - 44);
 
     size_t n = (b.size() - 44) / 2;
-    EXPECT_LT(n, 44100u);          // under a second
-    EXPECT_GT(n, 44100u / 20);     // long enough to hear
+    EXPECT_LT(n, 44100u);       // under a second
+    EXPECT_GT(n, 44100u / 20);  // long enough to hear
     int peak = 0;
     for (size_t i = 0; i < n; i++) {
       int s = (int16_t)Le16(b, 44 + 2 * i);

@@ -26,7 +26,8 @@ std::atomic<bool> g_suite_done{false};
 // The driver writes tens of megabytes a second: should the suite ever hang,
 // end the process and drop the capture rather than fill the disk.
 void Watchdog() {
-  for (int s = 0; s < 120 && !g_suite_done; s++) std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (int s = 0; s < 120 && !g_suite_done; s++)
+    std::this_thread::sleep_for(std::chrono::seconds(1));
   if (g_suite_done) return;
   remove(g_capture.c_str());
   printf("test_audio_device: no end after 120 s; capture removed\n");
@@ -128,7 +129,8 @@ TEST_F(AudioDevice, CapturedOutputHoldsExactlyTheMixedSamples) {
   std::vector<int16_t> got = ReadCapture();
   // Find the sound by its first frames; all before it since the start is silence.
   size_t at = got.size();
-  for (size_t f = (size_t)(before > 0 ? before / 4 : 0) * 2; f + want.size() <= got.size(); f += 2) {
+  for (size_t f = (size_t)(before > 0 ? before / 4 : 0) * 2; f + want.size() <= got.size();
+       f += 2) {
     if (got[f] != 0 || got[f + 1] != 0) {
       at = f;
       break;
@@ -151,7 +153,8 @@ TEST_F(AudioDevice, ThousandsOfOverlappingSoundsFromTheMainThread) {
   const int rounds = 2000, per_round = 25;
   for (int round = 0; round < rounds; round++) {
     for (int i = 0; i < per_round; i++)
-      Audio_PlaySound(sounds[(size_t)(round + i) % sounds.size()], (i % 5) / 4.0f, 1.0f - (i % 3) / 2.0f);
+      Audio_PlaySound(sounds[(size_t)(round + i) % sounds.size()], (i % 5) / 4.0f,
+                      1.0f - (i % 3) / 2.0f);
     int playing = 0, free_count = 0, allocated = 0;
     Audio_GetChannels(&playing, &free_count, &allocated);
     ASSERT_EQ(playing + free_count, allocated) << "a channel left both lists, round " << round;

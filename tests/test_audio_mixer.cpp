@@ -31,6 +31,7 @@ struct MixCase {
 };
 
 TEST_F(AudioMixer, FirstFrameOfTheMix) {
+  // clang-format off
   const MixCase cases[] = {
       {"two full sounds of 12000 clamp at half scale", {{12000, 1, 1}, {12000, 1, 1}}, 16384, 16384},
       {"two full sounds of -12000 clamp at minus half scale", {{-12000, 1, 1}, {-12000, 1, 1}}, -16384, -16384},
@@ -47,6 +48,7 @@ TEST_F(AudioMixer, FirstFrameOfTheMix) {
       // The other order would give 16384 - 19922 = -3538.
       {"the newest sound is mixed first", {{20000, 1, 1}, {-20000, 1, 1}}, 3537, 3537},
   };
+  // clang-format on
   for (const MixCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(AudioTestDrain());
@@ -174,11 +176,13 @@ TEST(AudioLoad, OtherFormatsAreRefused) {
     const char* what;
     int channels, bits, rate;
   };
+  // clang-format off
   const Format formats[] = {
       {"stereo", 2, 16, 44100},
       {"8-bit", 1, 8, 44100},
       {"22050 Hz", 1, 16, 22050},
   };
+  // clang-format on
   for (const Format& f : formats) {
     SCOPED_TRACE(f.what);
     std::string path = AudioTestWriteFile(
@@ -199,12 +203,14 @@ TEST(AudioLoad, MissingOrBrokenFileNamesTheFile) {
     bool exists;
     std::vector<uint8_t> bytes;
   };
+  // clang-format off
   const Broken files[] = {
       {"missing", false, {}},
       {"empty", true, {}},
       {"cut inside the header", true, std::vector<uint8_t>(whole.begin(), whole.begin() + 30)},
       {"not a wave", true, std::vector<uint8_t>(64, 'x')},
   };
+  // clang-format on
   for (const Broken& b : files) {
     SCOPED_TRACE(b.what);
     std::string path = AudioTestPath("broken.wav");

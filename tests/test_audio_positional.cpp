@@ -28,7 +28,9 @@ Placed PlayAt(AudioSnd snd, int x, int y) {
   return p;
 }
 
-int Vol(double gain) { return (int)(gain * 255); }
+int Vol(double gain) {
+  return (int)(gain * 255);
+}
 
 TEST(PositionalSound, TheGameViewTable) {
   Audio_InitOffline();
@@ -45,6 +47,7 @@ TEST(PositionalSound, TheGameViewTable) {
     int left, right;
   };
   const double below = sqrt(38.0 * 38.0 + 100.0 * 100.0) / 384;
+  // clang-format off
   const Row rows[] = {
       {"the listener", 0, 0, true, Vol(1 - 38.0 / 384), Vol(1 - 38.0 / 384)},
       {"the right ear", 38, 0, true, Vol(1 - 76.0 / 384), 255},
@@ -57,6 +60,7 @@ TEST(PositionalSound, TheGameViewTable) {
       {"384 below", 0, 384, false, 0, 0},
       {"far away", 5000, -7000, false, 0, 0},
   };
+  // clang-format on
   // The listener follows the camera, wherever it is.
   const int cameras[][2] = {{0, 0}, {-1000, 250}, {4321, -77}};
   for (const auto& cam : cameras) {

@@ -31,7 +31,9 @@ class Behaviour : public ::testing::Test {
   }
 };
 
-Entity* Fire() { return GameEnts_Template("fire"); }
+Entity* Fire() {
+  return GameEnts_Template("fire");
+}
 
 TEST_F(Behaviour, BarrelPushedIntoSpikedPitFillsIt) {
   Place(ent_hole_spiked, 300, 240);
@@ -63,10 +65,12 @@ TEST_F(Behaviour, PlayerFallsIntoPitOrBurnsInLava) {
     const char* what;
     Entity* hazard;
     Names after;
+    // clang-format off
   } cases[] = {
       {"pit", ent_hole_spiked, {"hole_spiked@300,240", "player_broken@305,240"}},
       {"lava", ent_hole_lava, {"hole_lava@300,240", "fire@305,240"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::ResetWorld();
@@ -352,6 +356,7 @@ TEST_F(Behaviour, PlayerPushesBarrelOnlyNearlyHeadOn) {
     Entity* other;
     float vx, vy, nx, ny;
     int result;
+    // clang-format off
   } cases[] = {
       {"head-on", ent_barrel, 3, 0, 1, 0, 2},
       {"just inside", ent_barrel, 3, 0, 0.91f, sqrtf(1 - 0.91f * 0.91f), 2},
@@ -360,6 +365,7 @@ TEST_F(Behaviour, PlayerPushesBarrelOnlyNearlyHeadOn) {
       {"not a barrel", ent_column, 3, 0, 1, 0, 1},
       {"standing still", ent_barrel, 0, 0, 1, 0, 1},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Entity* player = Entity_Copy(ent_player);
@@ -385,10 +391,12 @@ TEST_F(Behaviour, CameraFollowsATenthOfTheWayWithADeadZone) {
   struct Case {
     float dx, dy;
     int mx, my;
+    // clang-format off
   } cases[] = {
       {0, 0, 0, 0},        {9.9f, -9.9f, 0, 0}, {10, -10, 1, -1},
       {25, 99, 2, 9},      {-25, 100.5f, -2, 10}, {-319, 0, -31, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     testkit::ResetWorld();
@@ -409,7 +417,8 @@ TEST_F(Behaviour, CameraFollowsATenthOfTheWayWithADeadZone) {
   GameLib_GetPos(pos);
   EXPECT_LT(fabsf(player->pos[0] - (pos[0] + 320)), 10.0f);
   EXPECT_LT(fabsf(player->pos[1] - (pos[1] + 240)), 10.0f);
-  EXPECT_GE(fabsf(player->pos[0] - (pos[0] + 320)), 9.0f) << "it stops at the edge of the dead zone";
+  EXPECT_GE(fabsf(player->pos[0] - (pos[0] + 320)), 9.0f)
+      << "it stops at the edge of the dead zone";
 
   GameLib_DelEntity(player);
   int still[2] = {7, 8};
@@ -430,6 +439,7 @@ TEST_F(Behaviour, FacingPicturesFollowTheDirection) {
     std::initializer_list<InputKey> keys;
     DrawImg shown;
     float dx, dy;
+    // clang-format off
   } cases[] = {
       // From rest one step adds the unit direction (the limit is 3).
       {{InputKey_Up}, &up, 0, -1},
@@ -441,6 +451,7 @@ TEST_F(Behaviour, FacingPicturesFollowTheDirection) {
       {{InputKey_Down, InputKey_Right}, &down, 0.70710677f, 0.70710677f},
       {{InputKey_Up, InputKey_Left}, &up, -0.70710677f, -0.70710677f},
   };
+  // clang-format on
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(n++);
@@ -464,8 +475,8 @@ TEST_F(Behaviour, SlidingBarrelScrapesAtMostEvery250ms) {
     long long ms;
     bool sliding;
     bool heard;
-  } steps[] = {{1000, true, true}, {1016, true, false}, {1250, true, false},
-               {1251, true, true},  {1400, false, false}, {2000, false, false}, {2001, true, true}};
+  } steps[] = {{1000, true, true},   {1016, true, false},  {1250, true, false}, {1251, true, true},
+               {1400, false, false}, {2000, false, false}, {2001, true, true}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.ms);
     testkit::clock_us = s.ms * 1000 + 999;
@@ -488,12 +499,14 @@ TEST_F(Behaviour, BarrelScrapesWhateverTheClocksOrigin) {
   struct Case {
     const char* what;
     std::vector<std::pair<long long, bool>> steps;  // clock in ms, heard
+    // clang-format off
   } cases[] = {
       {"30 days up", {{30LL * 86400 * 1000, true}, {30LL * 86400 * 1000 + 16, false},
                       {30LL * 86400 * 1000 + 251, true}}},
       {"across 2^31 ms", {{k2e31 - 100, true}, {k2e31 + 100, false}, {k2e31 + 200, true}}},
       {"across 2^32 ms", {{k2e32 - 100, true}, {k2e32 + 100, false}, {k2e32 + 200, true}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::ResetWorld();

@@ -100,6 +100,7 @@ TEST(DrawLoadSurface, BadFilesPrintTwoLinesAndGiveNull) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    // clang-format off
   } cases[] = {
       {"oversized.bmp", OversizedHeader()}, {"truncated.bmp", truncated},
       {"headeronly.bmp", header_only},      {"notbmp.bmp", not_bmp},
@@ -107,6 +108,7 @@ TEST(DrawLoadSurface, BadFilesPrintTwoLinesAndGiveNull) {
       {"pastend.bmp", past_end},            {"empty.bmp", {}},
       {"palette.bmp", many_colours},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string path = ScratchPath(c.name);
     WriteFile(path, c.bytes);

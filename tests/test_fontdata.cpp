@@ -6,7 +6,9 @@
 
 #include "platform/FontData.h"
 
-static bool Ink(int code, int x, int y) { return fontdata_8x8[code * 8 + y] & (0x80 >> x); }
+static bool Ink(int code, int x, int y) {
+  return fontdata_8x8[code * 8 + y] & (0x80 >> x);
+}
 
 static int InkCount(int code) {
   int n = 0;

@@ -32,6 +32,7 @@ struct Row {
   const char* child;
 };
 
+// clang-format off
 const Row kRows[] = {
     {"player", Ent_Player, 7, 1, 16, 70, 0.5f, 0, 0, {0.4f, 0.4f, 0.4f, 96}, &img_player_down, nullptr,
      nullptr, nullptr, player_proc, player_collision, nullptr, 0, nullptr},
@@ -88,6 +89,7 @@ const Row kRows[] = {
     {"player_broken", Ent_Effect, 0, 1, 1, -1, 0, 0, 0, {0, 0, 0, 1}, &img_player_broken, nullptr,
      nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr},
 };
+// clang-format on
 
 TEST(Catalogue, EveryTemplateHasItsValues) {
   ASSERT_EQ(sizeof(kRows) / sizeof(kRows[0]), (size_t)testkit::kNumTemplates);
@@ -130,6 +132,7 @@ TEST(Catalogue, EveryTemplateHasItsValues) {
 }
 
 TEST(Catalogue, PublicGlobalsAreTheNamedTemplates) {
+  // clang-format off
   struct { const char* name; Entity* ent; } pub[] = {
       {"player", ent_player}, {"barrel", ent_barrel}, {"column", ent_column},
       {"column_faded", ent_column_faded}, {"rock", ent_rock}, {"lamp", ent_lamp},
@@ -141,6 +144,7 @@ TEST(Catalogue, PublicGlobalsAreTheNamedTemplates) {
       {"arrow_up", ent_arrow_up}, {"arrow_down", ent_arrow_down}, {"arrow_left", ent_arrow_left},
       {"arrow_right", ent_arrow_right}, {"exitpoint", ent_exitpoint}, {"endpoint", ent_endpoint},
       {"savepoint", ent_savepoint}};
+  // clang-format on
   std::vector<Entity*> seen;
   for (auto& p : pub) {
     EXPECT_EQ(GameEnts_Template(p.name), p.ent) << p.name;

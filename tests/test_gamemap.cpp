@@ -35,9 +35,8 @@ class GameMap : public ::testing::Test {
 
 TEST_F(GameMap, RowOfFiveCellsGetsEdgeTilesAndObjects) {
   ASSERT_EQ(Build("5 1\n# . B | . \n"), 1);
-  EXPECT_EQ(World(), (Names{"floor_left@16,16", "column@16,16", "floor@48,16",
-                            "floor_right@80,16", "barrel@80,16", "hole_spiked@112,16",
-                            "floor_center@144,16"}));
+  EXPECT_EQ(World(), (Names{"floor_left@16,16", "column@16,16", "floor@48,16", "floor_right@80,16",
+                            "barrel@80,16", "hole_spiked@112,16", "floor_center@144,16"}));
 }
 
 TEST_F(GameMap, EverySymbolPlacesItsTemplate) {
@@ -83,8 +82,8 @@ TEST_F(GameMap, CrlfAndLfGiveTheSameLevel) {
 
 TEST_F(GameMap, ShortAndMissingRowsReadAsEmpty) {
   ASSERT_EQ(Build("3 4\n. . .\n.\n\n"), 1);
-  EXPECT_EQ(World(), (Names{"floor_left@16,16", "floor@48,16", "floor_right@80,16",
-                            "floor_center@16,48"}));
+  EXPECT_EQ(World(),
+            (Names{"floor_left@16,16", "floor@48,16", "floor_right@80,16", "floor_center@16,48"}));
 }
 
 TEST_F(GameMap, SavePointNumbersAndThePlayer) {
@@ -93,6 +92,7 @@ TEST_F(GameMap, SavePointNumbersAndThePlayer) {
     const char* map;
     int point;
     const char* player;  // null: no player
+    // clang-format off
   } cases[] = {
       {"digit", "3 1\nS1S2S3\n", 2, "player@48,16"},
       {"non-digit parameter counts from '0'", "2 1\nS1Sx\n", 'x' - '0', "player@48,16"},
@@ -101,6 +101,7 @@ TEST_F(GameMap, SavePointNumbersAndThePlayer) {
       {"no such number", "2 1\nS1S2\n", 3, nullptr},
       {"parameter cut off at the end of the row", "1 1\nS", -'0', "player@16,16"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Build(c.map, c.point), 1);
@@ -129,6 +130,7 @@ TEST_F(GameMap, EmptyOrMalformedSizeBuildsAnEmptyLevel) {
     const char* what;
     const char* map;
     bool message;
+    // clang-format off
   } cases[] = {
       {"width 0", "0 2\nS1\nS1\n", false},
       {"height 0", "2 0\nS1\nS1\n", false},
@@ -138,6 +140,7 @@ TEST_F(GameMap, EmptyOrMalformedSizeBuildsAnEmptyLevel) {
       {"one number", "4\nS1\n", true},
       {"empty file", "", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::Place(ent_barrel, 1, 1);  // the old level, destroyed whatever the new one holds

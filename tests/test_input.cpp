@@ -60,6 +60,7 @@ TEST_F(InputFeed, ArrowDirections) {
     bool up, downk, left, right;
     int result;
     float x, y;
+    // clang-format off
   } cases[] = {
       {false, false, false, false, 0, 0, 0},
       {true, false, false, false, 1, 0, -1},
@@ -72,6 +73,7 @@ TEST_F(InputFeed, ArrowDirections) {
       {false, true, false, true, 1, d, d},
       {true, true, true, false, 1, -1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     down[InputKey_Up] = c.up;
     down[InputKey_Down] = c.downk;

@@ -132,8 +132,8 @@ TEST_F(Levels, EverySegmentHasARecordingAndTheLastLevelEndsTheGame) {
     ASSERT_TRUE(LevelCheck_ParseName(rec.c_str(), &level, &point)) << rec;
     char lf[32];
     snprintf(lf, sizeof(lf), "data/level_%02d.txt", level);
-    EXPECT_TRUE(ReadFacts(lf).points.count(point)) << rec << " starts at a save point " << lf
-                                                   << " does not have";
+    EXPECT_TRUE(ReadFacts(lf).points.count(point))
+        << rec << " starts at a save point " << lf << " does not have";
   }
 }
 
@@ -161,7 +161,9 @@ std::vector<std::string> ReadGrid(const std::string& path) {
 // Walls stop the player; everything else, pits and lava included, can be
 // walked onto. Two wall pieces touching at a corner leave no gap a player fits
 // through, so moving cell to cell along the axes is the whole of it.
-bool IsWall(char c) { return strchr("#mrl><VA", c) != nullptr; }
+bool IsWall(char c) {
+  return strchr("#mrl><VA", c) != nullptr;
+}
 
 // From every save point, nothing outside the walls can be reached: no blank
 // cell and no edge of the map.

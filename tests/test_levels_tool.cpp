@@ -195,12 +195,14 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
     std::string args;
     int status;
     const char* says;
+    // clang-format off
   } cases[] = {
       {"'" + good + "'", 0, "completed after"},
       {"'" + pit + "'", 1, "died by pit"},
       {"'" + good + "' '" + pit + "'", 1, "1 of 2 completed"},
       {"'" + dir_ + "/wrong_name.txt'", 1, "must be level_NN_P.txt"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string cmd = std::string("cd '") + src + "' && '" + bin + "/levelcheck' " + c.args;
     FILE* p = popen(cmd.c_str(), "r");

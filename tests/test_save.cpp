@@ -65,11 +65,13 @@ class SaveFile : public ::testing::Test {
 
 TEST_F(SaveFile, WritesTwoLittleEndianIntegersAndReadsThemBack) {
   // Level indices without a level file, so reading builds nothing.
+  // clang-format off
   struct Case { int level, point; Bytes bytes; } cases[] = {
     {700, 1, {0xBC, 0x02, 0, 0, 1, 0, 0, 0}},
     {0x01020304, 9, {4, 3, 2, 1, 9, 0, 0, 0}},
     {-1, -2, {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     game_level = c.level;
     game_level_point = c.point;
@@ -99,12 +101,14 @@ TEST_F(SaveFile, MissingFileLeavesNoGameInProgress) {
 }
 
 TEST_F(SaveFile, ShortFileReplacesOnlyTheBytesItHoldsAndSaysSo) {
+  // clang-format off
   struct Case { Bytes bytes; int level, point; } cases[] = {
     {{}, 0, 1},
     {{5, 0, 0}, 5, 1},
     {{2, 0, 0, 0, 3, 0}, 2, 3},
     {{0, 0, 0, 0, 0x10}, 0, 0x10},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Write(save, c.bytes);
     game_level = 42;  // whatever was there before, the start values fill the gaps

@@ -85,6 +85,7 @@ TEST_F(Progress, TitleChoices) {
     int started;
     InputKey key;
     int go_on, play, started_after;
+    // clang-format off
   } cases[] = {
       {0, InputKey_Max, 1, 0, 0},       {0, InputKey_Jump, 0, 1, 0},
       {0, InputKey_Continue, 0, 1, 0},  {0, InputKey_Action1, 1, 0, 0},
@@ -92,6 +93,7 @@ TEST_F(Progress, TitleChoices) {
       {1, InputKey_Jump, 0, 1, 1},      {1, InputKey_Continue, 0, 1, 1},
       {1, InputKey_Action1, 0, 1, 0},   {1, InputKey_Action2, 0, 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Sample(InputKey_Max);
     Sample(c.key);

@@ -9,7 +9,9 @@ static long long g_now = 0;
 static long long g_yield_step = 0;  // how far one yield moves the simulated clock
 static std::vector<int> g_sleeps;   // every sleep request, 0 for a yield
 
-static long long FakeNow() { return g_now; }
+static long long FakeNow() {
+  return g_now;
+}
 static void FakeSleep(int ms) {
   g_sleeps.push_back(ms);
   g_now += ms > 0 ? ms * 1000LL : g_yield_step;

@@ -26,6 +26,7 @@ TEST(Walls, HoldingAnyDirectionNeverLeavesTheRoom) {
       "# . . S1. . # \n"
       "# . . . . . # \n"
       "# # # # # # # \n";
+  // clang-format off
   const struct { const char* name; std::initializer_list<InputKey> keys; } dirs[] = {
       {"up", {InputKey_Up}},
       {"down", {InputKey_Down}},
@@ -36,6 +37,7 @@ TEST(Walls, HoldingAnyDirectionNeverLeavesTheRoom) {
       {"down-left", {InputKey_Down, InputKey_Left}},
       {"down-right", {InputKey_Down, InputKey_Right}},
   };
+  // clang-format on
   for (const auto& d : dirs) {
     testkit::TagTemplates();
     testkit::ResetWorld();

@@ -25,9 +25,10 @@ struct Loadable {
   const char* file;
   int frames;  // 0: a still image
   float fps;
-  int w, h;    // of one frame
+  int w, h;  // of one frame
 };
 
+// clang-format off
 const Loadable kPictures[] = {
     {"data/barrel.bmp", 0, 0, 32, 48},
     {"data/barrel2.bmp", 0, 0, 32, 32},
@@ -62,10 +63,11 @@ const Loadable kPictures[] = {
     {"data/logo.bmp", 0, 0, 300, 180},
     {"data/end.bmp", 0, 0, 300, 180},
 };
+// clang-format on
 
-const char* const kSounds[] = {"data/Hit_Hurt10.wav", "data/Powerup10.wav", "data/Powerup30.wav",
-                               "data/Laser_Shoot2.wav", "data/Explosion2.wav", "data/Hit_Hurt16.wav",
-                               "data/Explosion16.wav"};
+const char* const kSounds[] = {
+    "data/Hit_Hurt10.wav", "data/Powerup10.wav",  "data/Powerup30.wav",  "data/Laser_Shoot2.wav",
+    "data/Explosion2.wav", "data/Hit_Hurt16.wav", "data/Explosion16.wav"};
 
 class AssetsWindow : public ::testing::Test {
  protected:

@@ -63,18 +63,19 @@ static bool Near(Rgba c, int r, int g, int b, int tol = 1) {
   return abs(c.r - r) <= tol && abs(c.g - g) <= tol && abs(c.b - b) <= tol;
 }
 
-#define EXPECT_RGB(px_, r_, g_, b_, where_)                                                 \
-  do {                                                                                     \
-    Rgba c_ = (px_);                                                                       \
-    EXPECT_TRUE(Near(c_, (r_), (g_), (b_)))                                                \
-        << where_ << ": got " << (int)c_.r << "," << (int)c_.g << "," << (int)c_.b;        \
+#define EXPECT_RGB(px_, r_, g_, b_, where_)                                         \
+  do {                                                                              \
+    Rgba c_ = (px_);                                                                \
+    EXPECT_TRUE(Near(c_, (r_), (g_), (b_)))                                         \
+        << where_ << ": got " << (int)c_.r << "," << (int)c_.g << "," << (int)c_.b; \
   } while (0)
 
 TEST_F(DrawWindow, InitPrintsTheBannerAndSetsTheState) {
   std::string banner = "\n*********************************\n*** Draw Info\n Vendor: " +
-                       std::string((const char*)glGetString(GL_VENDOR)) + "\n Renderer: " +
-                       (const char*)glGetString(GL_RENDERER) + "\n Version: " +
-                       (const char*)glGetString(GL_VERSION) + "\n*********************************\n";
+                       std::string((const char*)glGetString(GL_VENDOR)) +
+                       "\n Renderer: " + (const char*)glGetString(GL_RENDERER) +
+                       "\n Version: " + (const char*)glGetString(GL_VERSION) +
+                       "\n*********************************\n";
   EXPECT_EQ(init_output, banner);
   char* title = nullptr;
   SDL_WM_GetCaption(&title, nullptr);
@@ -199,8 +200,7 @@ TEST_F(DrawWindow, NullHandlesDrawNothing) {
 }
 
 // Inked pixels of the frame match the glyph table cell by cell, within the text's cells only.
-static void ExpectText(const std::vector<uint8_t>& f, const char* text, int x0, int y0,
-                       Rgba ink) {
+static void ExpectText(const std::vector<uint8_t>& f, const char* text, int x0, int y0, Rgba ink) {
   int n = (int)strlen(text);
   int wrong = 0;
   for (int y = 0; y < H; y++)

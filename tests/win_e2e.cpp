@@ -40,7 +40,8 @@ bool Exists(const std::string& path) {
 int WaitExit(pid_t pid, int ms) {
   for (int t = 0; t < ms; t += 20) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     Sleep(20);
   }
   kill(pid, SIGKILL);
@@ -342,8 +343,10 @@ TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
     Sleep(1500);
     Shot before, after;
     ASSERT_TRUE(run.Screenshot(&before));
+    // clang-format off
     struct Walk { const char* key; int dx, dy; } walks[] = {
         {"Right", 1, 0}, {"Left", -1, 0}, {"Down", 0, 1}, {"Up", 0, -1}};
+    // clang-format on
     int moved = 0;
     for (const Walk& w : walks) {
       run.Press(w.key, 700);
@@ -438,8 +441,8 @@ TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
   ASSERT_NE(debug, std::string::npos) << out;
   ASSERT_NE(report, std::string::npos) << out;
   EXPECT_LT(debug, report);
-  for (const char* line : {"t_proc.....:", "t_col......:", "t_over.....:", "t_postproc.:",
-                           "t_draw.....:"})
+  for (const char* line :
+       {"t_proc.....:", "t_col......:", "t_over.....:", "t_postproc.:", "t_draw.....:"})
     EXPECT_NE(out.find(line, report), std::string::npos) << line;
 }
 

@@ -15,82 +15,84 @@ namespace {
 const int W = 640, H = 480;
 
 std::vector<uint8_t> Frame() {
-	glFinish();
-	std::vector<uint8_t> f(W * H * 4);
-	glPixelStorei(GL_PACK_ALIGNMENT, 1);
-	glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, f.data());
-	return f;
+  glFinish();
+  std::vector<uint8_t> f(W * H * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, f.data());
+  return f;
 }
 
 // Pixel (x, y) counted from the window's top-left corner.
 Rgba Px(const std::vector<uint8_t>& f, int x, int y) {
-	const uint8_t* p = &f[((H - 1 - y) * W + x) * 4];
-	return Rgba{p[0], p[1], p[2], p[3]};
+  const uint8_t* p = &f[((H - 1 - y) * W + x) * 4];
+  return Rgba{p[0], p[1], p[2], p[3]};
 }
 
-bool Lit(const std::vector<uint8_t>& f, int x, int y) { return Px(f, x, y).r > 128; }
+bool Lit(const std::vector<uint8_t>& f, int x, int y) {
+  return Px(f, x, y).r > 128;
+}
 
 class EntityDraw : public testing::Test {
-protected:
-	static DrawImg img;
-	static void SetUpTestSuite() {
-		ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
-		std::string path = ScratchPath("entity_white8.bmp");
-		WriteFile(path, BmpBytes(8, 8, 32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
-		img = Draw_LoadImage(path.c_str());
-	}
-	void SetUp() override {
-		ASSERT_NE(img, nullptr);
-		Draw_SetColor(1, 1, 1, 1);
-		Draw_Clean(0, 0, 0);
-	}
+ protected:
+  static DrawImg img;
+  static void SetUpTestSuite() {
+    ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
+    std::string path = ScratchPath("entity_white8.bmp");
+    WriteFile(path, BmpBytes(8, 8, 32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+    img = Draw_LoadImage(path.c_str());
+  }
+  void SetUp() override {
+    ASSERT_NE(img, nullptr);
+    Draw_SetColor(1, 1, 1, 1);
+    Draw_Clean(0, 0, 0);
+  }
 };
 DrawImg EntityDraw::img = nullptr;
 
 TEST_F(EntityDraw, PositionIsTruncatedTowardZero) {
-	Entity* neg = Entity_New();
-	AnimPlay_SetImg(&neg->anim, img);
-	vec2_set(neg->pos, -5.7f, -3.7f);  // drawn at (-5, -3): columns 0..2, rows 0..4
-	Entity_Draw(neg, 0, 0);
+  Entity* neg = Entity_New();
+  AnimPlay_SetImg(&neg->anim, img);
+  vec2_set(neg->pos, -5.7f, -3.7f);  // drawn at (-5, -3): columns 0..2, rows 0..4
+  Entity_Draw(neg, 0, 0);
 
-	Entity* pos = Entity_New();
-	AnimPlay_SetImg(&pos->anim, img);
-	vec2_set(pos->pos, 10.7f, 20.7f);  // with (100, 50): drawn at (110, 70), not rounded to (111, 71)
-	Entity_Draw(pos, 100, 50);
+  Entity* pos = Entity_New();
+  AnimPlay_SetImg(&pos->anim, img);
+  vec2_set(pos->pos, 10.7f, 20.7f);  // with (100, 50): drawn at (110, 70), not rounded to (111, 71)
+  Entity_Draw(pos, 100, 50);
 
-	std::vector<uint8_t> f = Frame();
-	EXPECT_TRUE(Lit(f, 2, 4));  // flooring to (-6, -4) would leave column 2 and row 4 dark
-	EXPECT_FALSE(Lit(f, 3, 4));
-	EXPECT_FALSE(Lit(f, 2, 5));
-	EXPECT_TRUE(Lit(f, 0, 0));
+  std::vector<uint8_t> f = Frame();
+  EXPECT_TRUE(Lit(f, 2, 4));  // flooring to (-6, -4) would leave column 2 and row 4 dark
+  EXPECT_FALSE(Lit(f, 3, 4));
+  EXPECT_FALSE(Lit(f, 2, 5));
+  EXPECT_TRUE(Lit(f, 0, 0));
 
-	EXPECT_FALSE(Lit(f, 109, 70));
-	EXPECT_TRUE(Lit(f, 110, 70));
-	EXPECT_TRUE(Lit(f, 117, 77));
-	EXPECT_FALSE(Lit(f, 118, 77));
-	EXPECT_FALSE(Lit(f, 110, 78));
-	Entity_Destroy(neg);
-	Entity_Destroy(pos);
+  EXPECT_FALSE(Lit(f, 109, 70));
+  EXPECT_TRUE(Lit(f, 110, 70));
+  EXPECT_TRUE(Lit(f, 117, 77));
+  EXPECT_FALSE(Lit(f, 118, 77));
+  EXPECT_FALSE(Lit(f, 110, 78));
+  Entity_Destroy(neg);
+  Entity_Destroy(pos);
 }
 
 TEST_F(EntityDraw, DrawnWithItsTint) {
-	Entity* e = Entity_New();
-	AnimPlay_SetImg(&e->anim, img);
-	vec2_set(e->pos, 300, 200);
-	Entity_SetColor(e, 1.0f, 0.5f, 0.25f, 1.0f);
-	Entity_Draw(e, 0, 0);
-	Rgba c = Px(Frame(), 303, 203);
-	EXPECT_NEAR(c.r, 255, 1);
-	EXPECT_NEAR(c.g, 128, 2);
-	EXPECT_NEAR(c.b, 64, 2);
+  Entity* e = Entity_New();
+  AnimPlay_SetImg(&e->anim, img);
+  vec2_set(e->pos, 300, 200);
+  Entity_SetColor(e, 1.0f, 0.5f, 0.25f, 1.0f);
+  Entity_Draw(e, 0, 0);
+  Rgba c = Px(Frame(), 303, 203);
+  EXPECT_NEAR(c.r, 255, 1);
+  EXPECT_NEAR(c.g, 128, 2);
+  EXPECT_NEAR(c.b, 64, 2);
 
-	// Nothing shown: the tint is still set, nothing is drawn.
-	Entity* blank = Entity_New();
-	vec2_set(blank->pos, 400, 200);
-	Entity_Draw(blank, 0, 0);
-	EXPECT_EQ(Px(Frame(), 401, 201).r, 0);
-	Entity_Destroy(e);
-	Entity_Destroy(blank);
+  // Nothing shown: the tint is still set, nothing is drawn.
+  Entity* blank = Entity_New();
+  vec2_set(blank->pos, 400, 200);
+  Entity_Draw(blank, 0, 0);
+  EXPECT_EQ(Px(Frame(), 401, 201).r, 0);
+  Entity_Destroy(e);
+  Entity_Destroy(blank);
 }
 
 }  // namespace

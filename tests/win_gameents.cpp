@@ -38,7 +38,7 @@ class Window : public ::testing::Environment {
 TEST(CatalogueArt, EveryAssetLoadsSilently) {
   EXPECT_EQ(g_init_output, "");
   AudioSnd sounds[] = {snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow,
-                       snd_burn, snd_fillhole, snd_drag};
+                       snd_burn,     snd_fillhole,  snd_drag};
   for (AudioSnd s : sounds) EXPECT_NE(s, nullptr);
 }
 
@@ -47,6 +47,7 @@ TEST(CatalogueArt, PicturesSitOnTheirTemplatesWithOffsets) {
     const char* templ;  // null: used by behaviours only
     DrawImg* img;
     int ox, oy;
+    // clang-format off
   } stills[] = {
       {"barrel", &img_barrel, -16, -32},        {"hole_filled", &img_barrel2, -16, -16},
       {"floor", &img_floor, -16, -16},          {"floor_left", &img_floor_left, -16, -16},
@@ -65,6 +66,7 @@ TEST(CatalogueArt, PicturesSitOnTheirTemplatesWithOffsets) {
       {"arrow_left", &img_arrow_left, -16, -16}, {"arrow_right", &img_arrow_right, -16, -16},
       {"player_broken", &img_player_broken, -16, -48},
   };
+  // clang-format on
   std::vector<void*> seen;
   for (const Still& s : stills) {
     SCOPED_TRACE(s.templ ? s.templ : "player facing");
@@ -86,12 +88,14 @@ TEST(CatalogueArt, PicturesSitOnTheirTemplatesWithOffsets) {
     const char* templ;
     Anim* anim;
     int ox, oy, cycle_ms;
+    // clang-format off
   } strips[] = {
       {"hole_lava", &anim_hole_lava, -16, -16, 2 * 333},
       {nullptr, &anim_savepoint_active, -16, -16, 2 * 200},
       {"exitpoint", &anim_exitpoint, -16, -48, 2 * 100},
       {"fire", &anim_fire, -16, -48, 3 * 200},
   };
+  // clang-format on
   for (const Strip& s : strips) {
     SCOPED_TRACE(s.templ ? s.templ : "active save point");
     ASSERT_NE(*s.anim, nullptr);
@@ -157,10 +161,12 @@ std::vector<unsigned char> LabelStrip() {
 TEST(CatalogueArt, LevelLabelOfAnySavedLevel) {
   font = Draw_DefaultFont(255, 255, 255, 255);
   ASSERT_NE(font, nullptr);
+  // clang-format off
   struct Case { int level, point; const char* label; } cases[] = {
       {0, 1, "Level: 1.1"},
       {2147483647, 3, "Level: 2147483648.3"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     game_level = c.level;

@@ -36,6 +36,7 @@ TEST_F(RealInput, PhysicalKeysMapToLogicalKeys) {
     const char* name;
     SDLKey sym;
     InputKey key;
+    // clang-format off
   } cases[] = {
       {"z", SDLK_z, InputKey_Action1},         {"x", SDLK_x, InputKey_Action2},
       {"Up", SDLK_UP, InputKey_Up},            {"Down", SDLK_DOWN, InputKey_Down},
@@ -43,6 +44,7 @@ TEST_F(RealInput, PhysicalKeysMapToLogicalKeys) {
       {"space", SDLK_SPACE, InputKey_Jump},    {"Return", SDLK_RETURN, InputKey_Continue},
       {"KP_Enter", SDLK_KP_ENTER, InputKey_Continue},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Xdo(std::string("keydown ") + c.name));
@@ -88,12 +90,14 @@ TEST_F(RealInput, MouseButtonPointsFromTheCentreOverTheArrows) {
     int mx, my;
     int result;
     float x, y;
+    // clang-format off
   } cases[] = {
       {420, 240, 1, 1, 0},       // 100 right of the centre
       {350, 280, 1, 0.6f, 0.8f}, // (30, 40)
       {320, 140, 1, 0, -1},
       {320, 240, 0, 0, 0},       // at the centre: no direction
   };
+  // clang-format on
   ASSERT_TRUE(Xdo("mousedown 1"));
   ASSERT_TRUE(Xdo_PumpUntil([] { return SDL_GetMouseState(nullptr, nullptr) != 0; }));
   for (const Case& c : cases) {
@@ -118,7 +122,8 @@ TEST_F(RealInput, MouseButtonPointsFromTheCentreOverTheArrows) {
 
 TEST_F(RealInput, FeedReplacesKeyboardAndMouse) {
   ASSERT_TRUE(Xdo("keydown Up mousedown 1"));
-  ASSERT_TRUE(Xdo_PumpUntil([] { return KeyIs(SDLK_UP, 1) && SDL_GetMouseState(nullptr, nullptr); }));
+  ASSERT_TRUE(
+      Xdo_PumpUntil([] { return KeyIs(SDLK_UP, 1) && SDL_GetMouseState(nullptr, nullptr); }));
   int feed[InputKey_Max] = {};
   feed[InputKey_Right] = 1;
   Input_SetFeed(feed);

@@ -13,12 +13,16 @@
 static long long g_now = 0;
 static std::string g_log;  // 'P' for every step, 'D' for every drawn frame
 static int g_draws = 0;
-static long long g_draw_takes = 0;     // simulated microseconds spent in each draw
+static long long g_draw_takes = 0;      // simulated microseconds spent in each draw
 static std::function<int()> g_on_proc;  // result of proc; null: go on
 static std::function<void()> g_on_draw;
 
-static long long FakeNow() { return g_now; }
-static void FakeSleep(int ms) { g_now += ms > 0 ? ms * 1000LL : 1; }
+static long long FakeNow() {
+  return g_now;
+}
+static void FakeSleep(int ms) {
+  g_now += ms > 0 ? ms * 1000LL : 1;
+}
 
 static void Push(Uint8 type, SDLKey sym = SDLK_UNKNOWN) {
   SDL_Event ev = {};
@@ -65,8 +69,7 @@ class FrameLoop : public ::testing::Test {
   }
   void SetUp() override {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-    }
+    while (SDL_PollEvent(&ev)) {}
     g_now = 5000000;
     g_log.clear();
     g_draws = 0;
@@ -118,10 +121,12 @@ TEST_F(FrameLoop, AccumulatedTimeMustExceedTheStep) {
   struct Case {
     long long draw_takes;
     const char* log;
+    // clang-format off
   } cases[] = {
       {16666, "DDPDPDD"},   // equal to the step: the second frame runs none
       {16667, "DPDPDPDD"},  // one microsecond more: it runs one
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     g_draw_takes = c.draw_takes;  // over the minimum frame time: no pause

@@ -16,7 +16,9 @@
 static const int W = 101, H = 51;  // odd height: the middle row must stay in place
 static bool g_own_display = false;
 
-static Rgba Pattern(int x, int y) { return Rgba{(uint8_t)(x * 2), (uint8_t)(y * 5), 77, 255}; }
+static Rgba Pattern(int x, int y) {
+  return Rgba{(uint8_t)(x * 2), (uint8_t)(y * 5), 77, 255};
+}
 
 class Screenshot : public ::testing::Test {
  protected:
@@ -89,8 +91,12 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
 static int g_draws = 0, g_shots = 0;
 static long long g_now = 0;
 static DrawImg g_pattern = nullptr;
-static long long FakeNow() { return g_now; }
-static void FakeSleep(int ms) { g_now += ms > 0 ? ms * 1000LL : 1; }
+static long long FakeNow() {
+  return g_now;
+}
+static void FakeSleep(int ms) {
+  g_now += ms > 0 ? ms * 1000LL : 1;
+}
 
 static bool F12Is(int down) {
   return Xdo_PumpUntil([down] { return !!SDL_GetKeyState(nullptr)[SDLK_F12] == !!down; });

@@ -37,8 +37,8 @@ static bool Xdo_StartServer(int n) {
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-           "640x480x24", "-nolisten", "tcp", (char*)nullptr);
+    execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+           "-nolisten", "tcp", (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

@@ -26,54 +26,52 @@
 
 // ---------------------------------------------------------------------------
 
-static Sprites MakeSprites()
-{
-    Sprites s;
-    s["barrel"] = Barrel();
-    s["barrel2"] = HoleFilled();
-    s["floor"] = Floor(0);
-    s["floor_left"] = Floor(1);
-    s["floor_right"] = Floor(2);
-    s["floor_center"] = Floor(3);
-    s["column"] = Column(false);
-    s["column_faded"] = Column(true);
-    s["rock"] = Rock();
-    s["lamp"] = Lamp();
-    s["hole_spiked"] = HoleSpiked();
-    s["hole_lava"] = Strip({LavaFrame(0), LavaFrame(1)});
-    s["player_up"] = Robot(Face_Up);
-    s["player_down"] = Robot(Face_Down);
-    s["player_left"] = Robot(Face_Left);
-    s["player_right"] = Robot(Face_Right);
-    s["save_point"] = SavePoint(0);
-    s["save_point_active"] = Strip({SavePoint(1), SavePoint(2)});
-    s["exit_point"] = Strip({ExitFrame(0), ExitFrame(1)});
-    s["end_point"] = Kitten();
-    s["arrowshooter_up"] = Shooter(Face_Up);
-    s["arrowshooter_down"] = Shooter(Face_Down);
-    s["arrowshooter_left"] = Shooter(Face_Left);
-    s["arrowshooter_right"] = Shooter(Face_Right);
-    Image right = ArrowRight();
-    Image up = Img_RotLeft(right);
-    s["arrow_right"] = right;
-    s["arrow_left"] = Img_FlipX(right);
-    s["arrow_up"] = up;
-    s["arrow_down"] = Img_FlipY(up);
-    s["fire"] = Strip({FireFrame(0), FireFrame(1), FireFrame(2)});
-    s["player_broken"] = RobotBroken();
-    return s;
+static Sprites MakeSprites() {
+  Sprites s;
+  s["barrel"] = Barrel();
+  s["barrel2"] = HoleFilled();
+  s["floor"] = Floor(0);
+  s["floor_left"] = Floor(1);
+  s["floor_right"] = Floor(2);
+  s["floor_center"] = Floor(3);
+  s["column"] = Column(false);
+  s["column_faded"] = Column(true);
+  s["rock"] = Rock();
+  s["lamp"] = Lamp();
+  s["hole_spiked"] = HoleSpiked();
+  s["hole_lava"] = Strip({LavaFrame(0), LavaFrame(1)});
+  s["player_up"] = Robot(Face_Up);
+  s["player_down"] = Robot(Face_Down);
+  s["player_left"] = Robot(Face_Left);
+  s["player_right"] = Robot(Face_Right);
+  s["save_point"] = SavePoint(0);
+  s["save_point_active"] = Strip({SavePoint(1), SavePoint(2)});
+  s["exit_point"] = Strip({ExitFrame(0), ExitFrame(1)});
+  s["end_point"] = Kitten();
+  s["arrowshooter_up"] = Shooter(Face_Up);
+  s["arrowshooter_down"] = Shooter(Face_Down);
+  s["arrowshooter_left"] = Shooter(Face_Left);
+  s["arrowshooter_right"] = Shooter(Face_Right);
+  Image right = ArrowRight();
+  Image up = Img_RotLeft(right);
+  s["arrow_right"] = right;
+  s["arrow_left"] = Img_FlipX(right);
+  s["arrow_up"] = up;
+  s["arrow_down"] = Img_FlipY(up);
+  s["fire"] = Strip({FireFrame(0), FireFrame(1), FireFrame(2)});
+  s["player_broken"] = RobotBroken();
+  return s;
 }
 
-int main(int argc, char** argv)
-{
-    std::string dir = argc > 1 ? argv[1] : "data";
-    Sprites s = MakeSprites();
-    s["logo"] = Logo(s);
-    s["end"] = EndPicture(s);
-    int bad = 0;
-    for (const auto& kv : s)
-        bad += !File_Write(dir + "/" + kv.first + ".bmp", Bmp_Encode(kv.second, 32));
-    for (const Effect& fx : Effects())
-        bad += !File_Write(dir + "/" + fx.file, Wav_Encode(Syn_Render(fx)));
-    return bad ? 1 : 0;
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : "data";
+  Sprites s = MakeSprites();
+  s["logo"] = Logo(s);
+  s["end"] = EndPicture(s);
+  int bad = 0;
+  for (const auto& kv : s)
+    bad += !File_Write(dir + "/" + kv.first + ".bmp", Bmp_Encode(kv.second, 32));
+  for (const Effect& fx : Effects())
+    bad += !File_Write(dir + "/" + fx.file, Wav_Encode(Syn_Render(fx)));
+  return bad ? 1 : 0;
 }

@@ -42,15 +42,15 @@ struct LevelCheck_Run {
 };
 
 struct LevelCheck_Result {
-  int built;          // 0: the level file could not be opened
-  int has_player;     // 0: no save point with the requested number
-  int completed;      // 1 when game_level_reset became 2 or 3
-  int reset;          // game_level_reset when the run stopped
-  int steps;          // world steps run
-  int input_steps;    // steps the recording holds
-  char cause[32];     // what killed the player: "pit", "lava", "arrow"; else ""
-  float death_x, death_y;  // where the player was when it died
-  float player_x, player_y;  // last known player position
+  int built;                  // 0: the level file could not be opened
+  int has_player;             // 0: no save point with the requested number
+  int completed;              // 1 when game_level_reset became 2 or 3
+  int reset;                  // game_level_reset when the run stopped
+  int steps;                  // world steps run
+  int input_steps;            // steps the recording holds
+  char cause[32];             // what killed the player: "pit", "lava", "arrow"; else ""
+  float death_x, death_y;     // where the player was when it died
+  float player_x, player_y;   // last known player position
   unsigned long long digest;  // hash of the final world, for repeatability
 };
 
@@ -142,7 +142,9 @@ int LevelCheck_ParseName(const char* fname, int* level, int* point) {
 // ---------------------------------------------------------------- the world
 
 static long long _sim_time = 0;  // microseconds, advanced one step at a time
-static long long LevelCheck_Clock() { return _sim_time; }
+static long long LevelCheck_Clock() {
+  return _sim_time;
+}
 
 static const char* _death_cause = nullptr;
 static float _death_pos[2];
@@ -308,8 +310,7 @@ std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r) {
   } else {
     snprintf(buf, sizeof(buf),
              "%s: FAILED: the input ran out after %d steps, player at (%.0f, %.0f), cell (%d, %d)",
-             name, r.steps, r.player_x, r.player_y, (int)(r.player_x / 32),
-             (int)(r.player_y / 32));
+             name, r.steps, r.player_x, r.player_y, (int)(r.player_x / 32), (int)(r.player_y / 32));
   }
   return buf;
 }
@@ -407,9 +408,10 @@ static int LevelCheck_Shot(int level, int point, const char* fname) {
 }
 
 static int LevelCheck_Usage() {
-  printf("usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n"
-         "       levelcheck -record LEVEL POINT level_NN_P.txt\n"
-         "       levelcheck -shot LEVEL POINT picture.bmp\n");
+  printf(
+      "usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n"
+      "       levelcheck -record LEVEL POINT level_NN_P.txt\n"
+      "       levelcheck -shot LEVEL POINT picture.bmp\n");
   return 2;
 }
 
