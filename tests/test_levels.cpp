@@ -1,14 +1,18 @@
 // Every level, and every save-point segment of a level, is completed by its
 // recorded input in tests/solutions; every segment has a recording; the last
 // level ends the game.
-#define LEVELCHECK_NO_MAIN
-#include "tools/levelcheck.cpp"
-
+#include <stdio.h>
+#include <string.h>
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <set>
+
+#include "game/GameMap.h"
+#include "game/main.h"
+#include "platform/Input.h"
+#include "tools/levelcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +85,7 @@ TEST_P(Solution, CompletesItsLevel) {
   std::vector<LevelCheck_Run> runs;
   ASSERT_TRUE(LevelCheck_ReadRecording(path.c_str(), &runs)) << path;
 
-  LevelCheck_Result r = LevelCheck_Play(level, point, runs, kDefaultSeed, 0);
+  LevelCheck_Result r = LevelCheck_Play(level, point, runs, LevelCheck_DefaultSeed, 0);
   EXPECT_TRUE(r.completed) << LevelCheck_Describe(path.c_str(), r);
   // Only the last level may finish the game; any other leads to the next one.
   char next[64];
@@ -230,7 +234,8 @@ TEST_F(Levels, NoLevelIsFinishedByHoldingOneWay) {
     int level = 0, point = 0;
     ASSERT_TRUE(LevelCheck_ParseName(rec.c_str(), &level, &point));
     for (int keys : ways) {
-      LevelCheck_Result r = LevelCheck_Play(level, point, {{keys, 1800}}, kDefaultSeed, 0);
+      LevelCheck_Result r =
+          LevelCheck_Play(level, point, {{keys, 1800}}, LevelCheck_DefaultSeed, 0);
       EXPECT_FALSE(r.completed) << rec << " keys " << keys << ": "
                                 << LevelCheck_Describe(rec.c_str(), r);
     }

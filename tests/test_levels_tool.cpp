@@ -1,12 +1,15 @@
 // The level checker itself: it names what killed the player, notices input
 // that runs out, a missing level or save point, rejects malformed recordings,
 // and gives the same final world when the same run is made twice.
-#define LEVELCHECK_NO_MAIN
-#include "tools/levelcheck.cpp"
-
+#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "game/main.h"
+#include "platform/Input.h"
+#include "tools/levelcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ TEST_F(Checker, NamesWhatKilledThePlayerAndWhere) {
   } cases[] = {{'|', "pit"}, {'L', "lava"}};
   for (const Case& c : cases) {
     Level(0, Corridor(c.hazard));
-    LevelCheck_Result r = LevelCheck_Play(0, 1, {{R, 200}}, kDefaultSeed, 0);
+    LevelCheck_Result r = LevelCheck_Play(0, 1, {{R, 200}}, LevelCheck_DefaultSeed, 0);
     EXPECT_FALSE(r.completed) << c.cause;
     EXPECT_EQ(1, r.reset) << c.cause;
     EXPECT_STREQ(c.cause, r.cause);
@@ -86,7 +89,7 @@ TEST_F(Checker, AnArrowFromAheadKillsAPlayerWhoWaits) {
         "# # # # # # # # # \n"
         "# S1. . . . . . < \n"
         "# # # # # # # # # \n");
-  LevelCheck_Result r = LevelCheck_Play(0, 1, {{0, 300}}, kDefaultSeed, 0);
+  LevelCheck_Result r = LevelCheck_Play(0, 1, {{0, 300}}, LevelCheck_DefaultSeed, 0);
   EXPECT_EQ(1, r.reset);
   EXPECT_STREQ("arrow", r.cause);
   EXPECT_NEAR(48, r.death_x, 0.01f);  // it never moved from the save point
@@ -94,13 +97,13 @@ TEST_F(Checker, AnArrowFromAheadKillsAPlayerWhoWaits) {
 
 TEST_F(Checker, WalkingIntoTheExitCompletesAndRunningOutOfInputDoesNot) {
   Level(0, Corridor('.'));
-  LevelCheck_Result done = LevelCheck_Play(0, 1, {{R, 300}}, kDefaultSeed, 0);
+  LevelCheck_Result done = LevelCheck_Play(0, 1, {{R, 300}}, LevelCheck_DefaultSeed, 0);
   EXPECT_TRUE(done.completed);
   EXPECT_EQ(2, done.reset);
   EXPECT_EQ(1, game_level);
   EXPECT_LT(done.steps, 300);
 
-  LevelCheck_Result shy = LevelCheck_Play(0, 1, {{R, 20}, {0, 10}}, kDefaultSeed, 0);
+  LevelCheck_Result shy = LevelCheck_Play(0, 1, {{R, 20}, {0, 10}}, LevelCheck_DefaultSeed, 0);
   EXPECT_FALSE(shy.completed);
   EXPECT_EQ(0, shy.reset);
   EXPECT_EQ(30, shy.steps);
@@ -116,19 +119,19 @@ TEST_F(Checker, TheEndPointFinishesTheGame) {
         "# # # # # \n"
         "# S1. F # \n"
         "# # # # # \n");
-  LevelCheck_Result r = LevelCheck_Play(0, 1, {{R, 100}}, kDefaultSeed, 0);
+  LevelCheck_Result r = LevelCheck_Play(0, 1, {{R, 100}}, LevelCheck_DefaultSeed, 0);
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(3, r.reset);
 }
 
 TEST_F(Checker, AMissingLevelOrSavePointIsAFailure) {
-  LevelCheck_Result none = LevelCheck_Play(5, 1, {{R, 10}}, kDefaultSeed, 0);
+  LevelCheck_Result none = LevelCheck_Play(5, 1, {{R, 10}}, LevelCheck_DefaultSeed, 0);
   EXPECT_FALSE(none.built);
   EXPECT_FALSE(none.completed);
   EXPECT_NE(std::string::npos, LevelCheck_Describe("x", none).find("cannot be opened"));
 
   Level(0, Corridor('.'));
-  LevelCheck_Result nobody = LevelCheck_Play(0, 2, {{R, 10}}, kDefaultSeed, 0);
+  LevelCheck_Result nobody = LevelCheck_Play(0, 2, {{R, 10}}, LevelCheck_DefaultSeed, 0);
   EXPECT_TRUE(nobody.built);
   EXPECT_FALSE(nobody.has_player);
   EXPECT_FALSE(nobody.completed);
@@ -228,11 +231,11 @@ TEST_F(Checker, TheSameRunTwiceEndsInTheSameWorld) {
         "# . . . . . . . . . . # \n"
         "# # # # # # # # # A # # \n");
   std::vector<LevelCheck_Run> runs = {{1 << InputKey_Down, 12}, {R, 150}, {0, 60}};
-  LevelCheck_Result a = LevelCheck_Play(0, 1, runs, kDefaultSeed, 0);
+  LevelCheck_Result a = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
   // The run fills the pit, reaches save point 2 and stops short of the arrows.
   EXPECT_EQ(2, game_level_point);
   EXPECT_EQ(0, a.reset);
-  LevelCheck_Result b = LevelCheck_Play(0, 1, runs, kDefaultSeed, 0);
+  LevelCheck_Result b = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
   EXPECT_EQ(a.steps, b.steps);
   EXPECT_EQ(a.reset, b.reset);
   EXPECT_STREQ(a.cause, b.cause);
@@ -243,7 +246,7 @@ TEST_F(Checker, TheSameRunTwiceEndsInTheSameWorld) {
 
   // The digest sees the world: one step less of input ends elsewhere.
   runs.back().steps--;
-  LevelCheck_Result c = LevelCheck_Play(0, 1, runs, kDefaultSeed, 0);
+  LevelCheck_Result c = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
   EXPECT_NE(a.digest, c.digest);
 }
 

@@ -1,62 +1,22 @@
-// levelcheck: replays recorded input against a level, headless, and says
-// whether the level was completed, after how many steps, and if not, why.
-//
-//   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
-//   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
-//   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
-//
-// A recording is plain text, one run of steps per line: the keys held, then
-// how many world steps they are held for. Keys are U D L R (arrows), Z, X,
-// J (space) and C (return), written together ("UR"); "." holds nothing.
-// A '#' starts a comment. The level and save point come from the file name:
-// level_03_2.txt is level index 3 built at save point 2.
-//
-// The check does what the frame loop does for each step, without a window:
-// feed the keys to Input_Frame, then run GameLib_ProcLoop. The random
-// generator is seeded with a fixed value before the level is built and the
-// clock is simulated, so a run is repeatable. Exit status: 0 when every file
-// given was completed, 1 otherwise.
-//
-// Tests include this file with LEVELCHECK_NO_MAIN defined to call the
-// LevelCheck_ functions directly.
+// levelcheck's replay: recordings read and written, a level played from them
+// headless with a simulated clock and fixed seed, and the outcome described.
+// Depends on: engine/GameLib, game/GameEnts, game/GameMap, game/main (progress),
+// platform/Input, platform/Time.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-#include <vector>
+#include "tools/levelcheck.h"
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "game/main.h"
-#include "platform/Draw.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 
-// One run of a recording: keys held (InputKey bits) for `steps` world steps.
-struct LevelCheck_Run {
-  int keys;
-  int steps;
-};
-
-struct LevelCheck_Result {
-  int built;                  // 0: the level file could not be opened
-  int has_player;             // 0: no save point with the requested number
-  int completed;              // 1 when game_level_reset became 2 or 3
-  int reset;                  // game_level_reset when the run stopped
-  int steps;                  // world steps run
-  int input_steps;            // steps the recording holds
-  char cause[32];             // what killed the player: "pit", "lava", "arrow"; else ""
-  float death_x, death_y;     // where the player was when it died
-  float player_x, player_y;   // last known player position
-  unsigned long long digest;  // hash of the final world, for repeatability
-};
-
 static const char kKeyLetters[InputKey_Max + 1] = "ZXUDLRJC";  // in InputKey order
-
-static const int kDefaultSeed = 1;
 
 // ---------------------------------------------------------------- recordings
 
@@ -329,118 +289,3 @@ int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck
   printf("%s\n", LevelCheck_Describe(fname, r).c_str());
   return r.completed;
 }
-
-// ---------------------------------------------------------------- in a window
-#ifndef LEVELCHECK_NO_MAIN
-
-static std::vector<LevelCheck_Run> _recorded;
-static int _recorded_end = 0;
-
-// Before each step: note what is held (the frame loop has just sampled it).
-static void LevelCheck_RecordProc() {
-  int keys = 0;
-  for (int k = 0; k < InputKey_Max; k++) {
-    if (Input_GetKey((InputKey)k) != InputKey_Released) keys |= 1 << k;
-  }
-  if (!_recorded.empty() && _recorded.back().keys == keys) {
-    _recorded.back().steps++;
-  } else {
-    _recorded.push_back({keys, 1});
-  }
-}
-
-// After each step: stop at the first death or completion.
-static void LevelCheck_RecordPostProc() {
-  if (game_level_reset != 0 && !_recorded_end) {
-    _recorded_end = 1;
-    GameLib_BreakLoop();
-  }
-}
-
-// Opens a window and builds level `level` at save point `point` with the
-// fixed seed. 1 when built; 0 with a line printed otherwise.
-static int LevelCheck_OpenLevel(int level, int point) {
-  if (!GameLib_Init(640, 480, "Game", 60)) {
-    printf("levelcheck: no window could be opened.\n");
-    return 0;
-  }
-  GameEnts_Init();
-  game_level = level;
-  game_level_point = point;
-  game_level_reset = 0;
-  srand(kDefaultSeed);
-  if (!GameMap_CreateLevel(level, point)) {
-    printf("levelcheck: level %d has no file.\n", level);
-    return 0;
-  }
-  return 1;
-}
-
-// Plays level `level` from save point `point` in a window with the keyboard
-// and writes what was held, step by step, to fname. 1 when written.
-static int LevelCheck_Record(int level, int point, const char* fname) {
-  if (!LevelCheck_OpenLevel(level, point)) return 0;
-  GameLib_Loop(LevelCheck_RecordProc, LevelCheck_RecordPostProc, nullptr);
-  char comment[128];
-  snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
-           point,
-           game_level_reset == 2 || game_level_reset == 3 ? "completed"
-           : game_level_reset == 1                        ? "the player died"
-                                                          : "left unfinished");
-  return LevelCheck_WriteRecording(fname, _recorded, comment);
-}
-
-// Builds the level, lets the camera settle on the player for a second and
-// writes a picture of the first frame after that to fname. 1 when done.
-static int LevelCheck_Shot(int level, int point, const char* fname) {
-  if (!LevelCheck_OpenLevel(level, point)) return 0;
-  int down[InputKey_Max] = {};
-  Input_SetFeed(down);
-  for (int s = 0; s < 60; s++) {
-    Input_Frame();
-    GameLib_ProcLoop();
-  }
-  Input_SetFeed(nullptr);
-  GameLib_DrawLoop();
-  Draw_SaveScreenshoot(fname);
-  printf("levelcheck: level %d at save point %d drawn to %s\n", level, point, fname);
-  return 1;
-}
-
-static int LevelCheck_Usage() {
-  printf(
-      "usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n"
-      "       levelcheck -record LEVEL POINT level_NN_P.txt\n"
-      "       levelcheck -shot LEVEL POINT picture.bmp\n");
-  return 2;
-}
-
-int main(int argc, char** argv) {
-  if (argc >= 5 && (strcmp(argv[1], "-record") == 0 || strcmp(argv[1], "-shot") == 0)) {
-    int level = atoi(argv[2]);
-    int point = atoi(argv[3]);
-    int ok = argv[1][1] == 'r' ? LevelCheck_Record(level, point, argv[4])
-                               : LevelCheck_Shot(level, point, argv[4]);
-    Draw_Quit();
-    return ok ? 0 : 1;
-  }
-  unsigned seed = kDefaultSeed;
-  int trace = 0;
-  int files = 0, passed = 0;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc) {
-      seed = (unsigned)strtoul(argv[++i], nullptr, 10);
-    } else if (strcmp(argv[i], "-trace") == 0) {
-      trace = 1;
-    } else if (argv[i][0] == '-') {
-      return LevelCheck_Usage();
-    } else {
-      files++;
-      passed += LevelCheck_CheckFile(argv[i], seed, trace, nullptr);
-    }
-  }
-  if (files == 0) return LevelCheck_Usage();
-  if (files > 1) printf("levelcheck: %d of %d completed\n", passed, files);
-  return passed == files ? 0 : 1;
-}
-#endif

@@ -1,0 +1,59 @@
+// Replays recorded input against a level, headless: reads and writes
+// recordings and says whether the level was completed, when, and if not, why.
+#ifndef TOOLS_LEVELCHECK_H
+#define TOOLS_LEVELCHECK_H
+
+#include <string>
+#include <vector>
+
+// The random generator's seed for a replay unless another is asked for.
+constexpr int LevelCheck_DefaultSeed = 1;
+
+// One run of a recording: keys held (InputKey bits) for `steps` world steps.
+struct LevelCheck_Run {
+  int keys;
+  int steps;
+};
+
+struct LevelCheck_Result {
+  int built;                  // 0: the level file could not be opened
+  int has_player;             // 0: no save point with the requested number
+  int completed;              // 1 when game_level_reset became 2 or 3
+  int reset;                  // game_level_reset when the run stopped
+  int steps;                  // world steps run
+  int input_steps;            // steps the recording holds
+  char cause[32];             // what killed the player: "pit", "lava", "arrow"; else ""
+  float death_x, death_y;     // where the player was when it died
+  float player_x, player_y;   // last known player position
+  unsigned long long digest;  // hash of the final world, for repeatability
+};
+
+// Reads a recording. 1 on success; 0 with a line printed naming the file and
+// the line that is wrong.
+int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* runs);
+
+// Writes runs in the recording format. 1 on success, 0 (line printed) on failure.
+int LevelCheck_WriteRecording(const char* fname, const std::vector<LevelCheck_Run>& runs,
+                              const char* comment);
+
+// Level index and save point from a name ending in level_NN_P.txt; 1 if it matched.
+int LevelCheck_ParseName(const char* fname, int* level, int* point);
+
+// Builds the catalogue once, without a window (images get no texture); later
+// calls do nothing. LevelCheck_Play calls it.
+void LevelCheck_Init();
+
+// Builds level `level` at save point `point` and plays `runs` until the level
+// is completed, the player dies or the input runs out. trace: print the player
+// every step. The result says which; it never fails short of a crash.
+LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
+                                  unsigned seed, int trace);
+
+// One line describing the result, for people and for the tests' messages.
+std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r);
+
+// Checks one recording file named level_NN_P.txt and prints its result line;
+// 1 if it completes the level, 0 (line printed) otherwise. out may be null.
+int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck_Result* out);
+
+#endif

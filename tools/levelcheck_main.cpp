@@ -1,0 +1,184 @@
+// levelcheck: replays recorded input against a level, headless, and says
+// whether the level was completed, after how many steps, and if not, why.
+//
+//   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
+//   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
+//   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
+//
+// A recording is plain text, one run of steps per line: the keys held, then
+// how many world steps they are held for. Keys are U D L R (arrows), Z, X,
+// J (space) and C (return), written together ("UR"); "." holds nothing.
+// A '#' starts a comment. The level and save point come from the file name:
+// level_03_2.txt is level index 3 built at save point 2.
+//
+// The check does what the frame loop does for each step, without a window:
+// feed the keys to Input_Frame, then run GameLib_ProcLoop. The random
+// generator is seeded with a fixed value before the level is built and the
+// clock is simulated, so a run is repeatable. Exit status: 0 when every file
+// given was completed, 1 otherwise.
+// Depends on: tools/levelcheck, engine/GameLib, game/GameEnts, game/GameMap,
+// game/main (progress), platform/Draw, platform/Input.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "tools/levelcheck.h"
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+#include "game/GameMap.h"
+#include "game/main.h"
+#include "platform/Draw.h"
+#include "platform/Input.h"
+
+// ---------------------------------------------------------------- in a window
+
+static std::vector<LevelCheck_Run> _recorded;
+static int _recorded_end = 0;
+
+// Before each step: note what is held (the frame loop has just sampled it).
+static void LevelCheck_RecordProc() {
+  int keys = 0;
+  for (int k = 0; k < InputKey_Max; k++) {
+    if (Input_GetKey((InputKey)k) != InputKey_Released) keys |= 1 << k;
+  }
+  if (!_recorded.empty() && _recorded.back().keys == keys) {
+    _recorded.back().steps++;
+  } else {
+    _recorded.push_back({keys, 1});
+  }
+}
+
+// After each step: stop at the first death or completion.
+static void LevelCheck_RecordPostProc() {
+  if (game_level_reset != 0 && !_recorded_end) {
+    _recorded_end = 1;
+    GameLib_BreakLoop();
+  }
+}
+
+// Opens a window and builds level `level` at save point `point` with the
+// fixed seed. 1 when built; 0 with a line printed otherwise.
+static int LevelCheck_OpenLevel(int level, int point) {
+  if (!GameLib_Init(640, 480, "Game", 60)) {
+    printf("levelcheck: no window could be opened.\n");
+    return 0;
+  }
+  GameEnts_Init();
+  game_level = level;
+  game_level_point = point;
+  game_level_reset = 0;
+  srand(LevelCheck_DefaultSeed);
+  if (!GameMap_CreateLevel(level, point)) {
+    printf("levelcheck: level %d has no file.\n", level);
+    return 0;
+  }
+  return 1;
+}
+
+// Plays level `level` from save point `point` in a window with the keyboard
+// and writes what was held, step by step, to fname. 1 when written.
+static int LevelCheck_Record(int level, int point, const char* fname) {
+  if (!LevelCheck_OpenLevel(level, point)) return 0;
+  GameLib_Loop(LevelCheck_RecordProc, LevelCheck_RecordPostProc, nullptr);
+  char comment[128];
+  snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
+           point,
+           game_level_reset == 2 || game_level_reset == 3 ? "completed"
+           : game_level_reset == 1                        ? "the player died"
+                                                          : "left unfinished");
+  return LevelCheck_WriteRecording(fname, _recorded, comment);
+}
+
+// Builds the level, lets the camera settle on the player for a second and
+// writes a picture of the first frame after that to fname. 1 when done.
+static int LevelCheck_Shot(int level, int point, const char* fname) {
+  if (!LevelCheck_OpenLevel(level, point)) return 0;
+  int down[InputKey_Max] = {};
+  Input_SetFeed(down);
+  for (int s = 0; s < 60; s++) {
+    Input_Frame();
+    GameLib_ProcLoop();
+  }
+  Input_SetFeed(nullptr);
+  GameLib_DrawLoop();
+  Draw_SaveScreenshoot(fname);
+  printf("levelcheck: level %d at save point %d drawn to %s\n", level, point, fname);
+  return 1;
+}
+
+// ---------------------------------------------------------------- commands
+
+// -record LEVEL POINT FILE and -shot LEVEL POINT FILE: argv holds the three.
+static int LevelCheck_RecordCommand(int argc, char** argv) {
+  (void)argc;
+  int ok = LevelCheck_Record(atoi(argv[0]), atoi(argv[1]), argv[2]);
+  Draw_Quit();
+  return ok ? 0 : 1;
+}
+
+static int LevelCheck_ShotCommand(int argc, char** argv) {
+  (void)argc;
+  int ok = LevelCheck_Shot(atoi(argv[0]), atoi(argv[1]), argv[2]);
+  Draw_Quit();
+  return ok ? 0 : 1;
+}
+
+// [-seed N] [-trace] FILE...: replays each recording; 0 when all completed,
+// 1 when one did not, 2 (usage printed) for an unknown option or no file.
+static int LevelCheck_ReplayCommand(int argc, char** argv) {
+  unsigned seed = LevelCheck_DefaultSeed;
+  int trace = 0;
+  int files = 0, passed = 0;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc) {
+      seed = (unsigned)strtoul(argv[++i], nullptr, 10);
+    } else if (strcmp(argv[i], "-trace") == 0) {
+      trace = 1;
+    } else if (argv[i][0] == '-') {
+      return 2;
+    } else {
+      files++;
+      passed += LevelCheck_CheckFile(argv[i], seed, trace, nullptr);
+    }
+  }
+  if (files == 0) return 2;
+  if (files > 1) printf("levelcheck: %d of %d completed\n", passed, files);
+  return passed == files ? 0 : 1;
+}
+
+// A command chosen by its first argument; min_args counts what follows it.
+// run gets those arguments and returns the exit status, 2 for a usage error.
+struct LevelCheck_Command {
+  const char* flag;
+  int min_args;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+// clang-format off
+static const LevelCheck_Command kCommands[] = {
+    {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
+    {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
+};
+// clang-format on
+
+static int LevelCheck_Usage() {
+  printf("usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n");
+  for (const LevelCheck_Command& c : kCommands) printf("       levelcheck %s\n", c.usage);
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  int status = -1;
+  for (const LevelCheck_Command& c : kCommands) {
+    if (argc >= 2 && strcmp(argv[1], c.flag) == 0) {
+      status = argc - 2 >= c.min_args ? c.run(argc - 2, argv + 2) : 2;
+      break;
+    }
+  }
+  if (status < 0) status = LevelCheck_ReplayCommand(argc - 1, argv + 1);
+  return status == 2 ? LevelCheck_Usage() : status;
+}
