@@ -3,6 +3,7 @@
 // The device callback runs on the library's audio thread; the two channel
 // lists (and the records on them) are the only state it shares with the main
 // thread, and the main thread edits them only under the audio lock.
+// Depends on: SDL 1.2 (audio device, wave loader).
 #include "platform/Audio.h"
 
 #include <SDL.h>
@@ -163,19 +164,140 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
   }
 }
 
-AudioSnd Audio_LoadSound(const char* filename) {
-  AudioWave* wave = (AudioWave*)Audio_Alloc(sizeof(AudioWave), "Audio_LoadSound");
+static unsigned Audio_U16(const unsigned char* p) {
+  return p[0] | (p[1] << 8);
+}
+static unsigned Audio_U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | ((unsigned)p[3] << 24);
+}
 
-  // The loader closes the file; a file that cannot be opened fails the same way.
-  SDL_RWops* file = SDL_RWFromFile(filename, "rb");
-  if (!file || !SDL_LoadWAV_RW(file, 1, &wave->spec, &wave->buffer, &wave->len)) {
+// A chunk id for messages: its four bytes, anything unprintable as '?'.
+static void Audio_ChunkName(const unsigned char* id, char out[5]) {
+  for (int i = 0; i < 4; i++) out[i] = (id[i] >= 32 && id[i] < 127) ? (char)id[i] : '?';
+  out[4] = 0;
+}
+
+int Audio_CheckWave(const unsigned char* bytes, size_t size, AudioWaveInfo* info, char* why,
+                    size_t whylen) {
+  if (size < 12 || memcmp(bytes, "RIFF", 4) != 0 || memcmp(bytes + 8, "WAVE", 4) != 0) {
+    snprintf(why, whylen, "not a RIFF wave file (%llu bytes)", (unsigned long long)size);
+    return 0;
+  }
+  // 64-bit arithmetic: no claimed size can wrap the sums below.
+  unsigned long long riff = Audio_U32(bytes + 4);
+  if (riff < 4 || riff > size - 8) {
+    snprintf(why, whylen, "the RIFF chunk claims %llu bytes, the file holds %llu after its header",
+             riff, (unsigned long long)(size - 8));
+    return 0;
+  }
+  unsigned long long end = 8 + riff;
+  unsigned long long pos = 12;
+  bool have_fmt = false;
+  while (pos + 8 <= end) {
+    const unsigned char* id = bytes + pos;
+    unsigned long long len = Audio_U32(bytes + pos + 4);
+    char name[5];
+    Audio_ChunkName(id, name);
+    if (len > end - pos - 8) {
+      snprintf(why, whylen, "the \"%s\" chunk at byte %llu claims %llu bytes, %llu remain", name,
+               pos, len, end - pos - 8);
+      return 0;
+    }
+    const unsigned char* body = id + 8;
+    if (memcmp(id, "fmt ", 4) == 0 && !have_fmt) {
+      if (len < 16) {
+        snprintf(why, whylen, "the \"fmt \" chunk holds %llu bytes, fewer than 16", len);
+        return 0;
+      }
+      info->format = (int)Audio_U16(body);
+      info->channels = (int)Audio_U16(body + 2);
+      info->rate = (int)(Audio_U32(body + 4) & 0x7fffffff);
+      info->bits = (int)Audio_U16(body + 14);
+      have_fmt = true;
+    } else if (memcmp(id, "data", 4) == 0) {
+      if (!have_fmt) {
+        snprintf(why, whylen, "the \"data\" chunk comes before any \"fmt \" chunk");
+        return 0;
+      }
+      info->offset = (size_t)(pos + 8);
+      info->size = (size_t)len;
+      return 1;
+    }
+    pos += 8 + len + (len & 1);  // chunks are padded to an even length
+  }
+  snprintf(why, whylen, "no \"%s\" chunk", have_fmt ? "data" : "fmt ");
+  return 0;
+}
+
+// Reads a whole file of at most AUDIO_MAX_WAVE_BYTES; null with the reason in why.
+static unsigned char* Audio_ReadFile(const char* filename, size_t* size, char* why, size_t whylen) {
+  FILE* f = fopen(filename, "rb");
+  if (!f) {
+    snprintf(why, whylen, "Couldn't open %s", filename);
+    return NULL;
+  }
+  long end = -1;
+  if (fseek(f, 0, SEEK_END) == 0) end = ftell(f);
+  unsigned char* bytes = NULL;
+  if (end < 0 || fseek(f, 0, SEEK_SET) != 0) {
+    snprintf(why, whylen, "Couldn't read %s", filename);
+  } else if (end > AUDIO_MAX_WAVE_BYTES) {
+    snprintf(why, whylen, "the file holds %ld bytes, more than the %d a sound may take", end,
+             AUDIO_MAX_WAVE_BYTES);
+  } else {
+    bytes = (unsigned char*)Audio_Alloc((size_t)end + 1, "Audio_LoadSound");
+    if (fread(bytes, 1, (size_t)end, f) != (size_t)end) {
+      snprintf(why, whylen, "Couldn't read %s", filename);
+      free(bytes);
+      bytes = NULL;
+    }
+  }
+  fclose(f);
+  *size = (size_t)(end < 0 ? 0 : end);
+  return bytes;
+}
+
+static void Audio_FormatRefused(const char* filename, int format, int rate, int bits,
+                                int channels) {
+  printf(
+      "Audio_LoadSound: Failure opening sound %s: format %d, %d Hz, %d bits, %d channels. "
+      "(44.1Khz/16b/1c).\n",
+      filename, format, rate, bits, channels);
+}
+
+AudioSnd Audio_LoadSound(const char* filename) {
+  // Our own look at the header first: the library's loader believes the data
+  // chunk's size and allocates it before reading.
+  char why[200];
+  size_t size = 0;
+  AudioWaveInfo info = {};
+  unsigned char* bytes = Audio_ReadFile(filename, &size, why, sizeof why);
+  if (!bytes || !Audio_CheckWave(bytes, size, &info, why, sizeof why)) {
+    free(bytes);
+    printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
+    printf("Audio_LoadSound: SDL Error: %s\n", why);
+    return NULL;
+  }
+  if (info.format != 1 || info.rate != 44100 || info.bits != 16 || info.channels != 1) {
+    free(bytes);
+    Audio_FormatRefused(filename, info.format, info.rate, info.bits, info.channels);
+    return NULL;
+  }
+
+  AudioWave* wave = (AudioWave*)Audio_Alloc(sizeof(AudioWave), "Audio_LoadSound");
+  // The loader closes the memory stream; the checked image is all it can see.
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wave->spec, &wave->buffer, &wave->len)) {
     printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
     printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
+    free(bytes);
     free(wave);
     return NULL;
   }
+  free(bytes);
   if (wave->spec.format != AUDIO_S16LSB || wave->spec.freq != 44100 || wave->spec.channels != 1) {
-    printf("Audio_LoadSound: Failure opening sound. (44.1Khz/16b/1c).\n");
+    Audio_FormatRefused(filename, 1, wave->spec.freq, wave->spec.format & 0xff,
+                        wave->spec.channels);
     SDL_FreeWAV(wave->buffer);
     free(wave);
     return NULL;

@@ -4,8 +4,30 @@
 #ifndef PLATFORM_AUDIO_H
 #define PLATFORM_AUDIO_H
 
+#include <stddef.h>
+
 // A loaded sound; null when loading failed, and playing null does nothing.
 typedef void* AudioSnd;
+
+// What the header of a wave file says: its sample format and where the samples lie.
+typedef struct {
+  int format;     // format tag of the "fmt " chunk (1: integer PCM)
+  int channels;   // samples per frame
+  int rate;       // frames per second
+  int bits;       // bits per sample
+  size_t offset;  // first byte of the "data" chunk's samples, from the start of the file
+  size_t size;    // bytes of samples; offset + size never exceeds the file
+} AudioWaveInfo;
+
+// Largest wave file Audio_LoadSound reads (a sound effect is far smaller).
+#define AUDIO_MAX_WAVE_BYTES (16 * 1024 * 1024)
+
+// Checks the RIFF header of the wave file image bytes[0..size): every chunk up to
+// "data" fits in the file and a "fmt " chunk of at least 16 bytes comes before it.
+// 1 with *info filled; 0 with a one-line reason (no newline) in why[0..whylen).
+// Reads nothing outside the image and allocates nothing; does not judge the format.
+int Audio_CheckWave(const unsigned char* bytes, size_t size, AudioWaveInfo* info, char* why,
+                    size_t whylen);
 
 // Opens and starts the device (16-bit stereo, 44100 Hz, 1024-frame buffers).
 // Returns 1, or 0 after printing why; the game then runs silent. An
@@ -17,7 +39,8 @@ int Audio_Init();
 void Audio_Frame();
 
 // Loads a 16-bit mono 44100 Hz wave file. Returns null (after printing the
-// file name and the reason) when it is missing, unreadable or another format.
+// file name and the reason) when it is missing, unreadable, larger than
+// AUDIO_MAX_WAVE_BYTES, fails Audio_CheckWave or holds another format.
 AudioSnd Audio_LoadSound(const char* filename);
 
 // Starts one playing instance of snd with volumes 0 to 1 (x 255, truncated;

@@ -190,7 +190,9 @@ TEST(AudioLoad, OtherFormatsAreRefused) {
     testing::internal::CaptureStdout();
     AudioSnd snd = Audio_LoadSound(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Audio_LoadSound: Failure opening sound. (44.1Khz/16b/1c).\n");
+              "Audio_LoadSound: Failure opening sound " + path + ": format 1, " +
+                  std::to_string(f.rate) + " Hz, " + std::to_string(f.bits) + " bits, " +
+                  std::to_string(f.channels) + " channels. (44.1Khz/16b/1c).\n");
     EXPECT_EQ(snd, nullptr);
     remove(path.c_str());
   }
