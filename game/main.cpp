@@ -85,7 +85,14 @@ void DrawEnd() {
 
 void ProcGame() {}
 
+int Main_Restart() {
+  if (game_level_reset != 0 || !KeyPressed(InputKey_Restart)) return 0;
+  // The camera stays and glides to the rebuilt player, as after a death.
+  return GameMap_CreateLevel(game_level, game_level_point);
+}
+
 void PostProcGame() {
+  if (Main_Restart()) return;
   // A finished game is DrawGame's to end; a key pressed in the step the end
   // point was reached must not rebuild the last level over it.
   if (game_level_reset == 0 || game_level_reset == 3 || !Input_AnyKey()) return;

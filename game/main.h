@@ -37,6 +37,11 @@ void ProcGame();      // before the entities' behaviours; does nothing
 void PostProcGame();  // rebuilds the level at a key press after death or completion
 void DrawGame();      // level label and messages; ends the loop when the game is finished
 
+// During play (no message shown), a fresh press of the restart key builds the
+// current level again at the last save point touched, as after a death but
+// without one. 1 if it rebuilt, else 0 (nothing changed).
+int Main_Restart();
+
 // Reads level and save point from fname and builds that level; a missing file
 // leaves no game in progress, a short one (line printed) keeps the start values
 // for the bytes it lacks.

@@ -31,6 +31,7 @@ void Input_Frame() {
   Input_SetKey(InputKey_Right, keys[SDLK_RIGHT]);
   Input_SetKey(InputKey_Jump, keys[SDLK_SPACE]);
   Input_SetKey(InputKey_Continue, keys[SDLK_RETURN] | keys[SDLK_KP_ENTER]);
+  Input_SetKey(InputKey_Restart, keys[SDLK_r]);
 }
 
 void Input_SetKey(InputKey key, int status) {
@@ -48,7 +49,7 @@ InputKeyStatus Input_GetKey(InputKey key) {
 
 int Input_AnyKey() {
   for (int k = 0; k < InputKey_Max; k++)
-    if (_keys[k] == InputKey_Pressed) return 1;
+    if (k != InputKey_Restart && _keys[k] == InputKey_Pressed) return 1;
   return 0;
 }
 

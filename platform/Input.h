@@ -12,7 +12,8 @@ enum InputKey {
   InputKey_Right = 5,     // right arrow
   InputKey_Jump = 6,      // space
   InputKey_Continue = 7,  // Return or keypad Enter
-  InputKey_Max = 8
+  InputKey_Restart = 8,   // R: build the level again at the last save point
+  InputKey_Max = 9
 };
 
 enum InputKeyStatus {
@@ -33,7 +34,8 @@ void Input_SetKey(InputKey key, int status);
 // The key's current status.
 InputKeyStatus Input_GetKey(InputKey key);
 
-// 1 if some key is InputKey_Pressed at this sample, else 0.
+// 1 if some key other than InputKey_Restart is InputKey_Pressed at this
+// sample, else 0. Restart is a command of its own, not a "press any key".
 int Input_AnyKey();
 
 // Writes a unit direction (mouse while a button is down, else the arrows) to

@@ -43,6 +43,13 @@ TEST_F(InputFeed, AnyKeyOnlyInTheStepOfAPress) {
   down[InputKey_Continue] = 1;
   Step();
   EXPECT_EQ(Input_AnyKey(), 1);
+  // The restart key is a command of its own: it answers no "press any key".
+  for (int& k : down) k = 0;
+  Step();
+  down[InputKey_Restart] = 1;
+  Step();
+  EXPECT_EQ(Input_GetKey(InputKey_Restart), InputKey_Pressed);
+  EXPECT_EQ(Input_AnyKey(), 0);
 }
 
 TEST_F(InputFeed, SetKeyDrivesTheSameMachine) {

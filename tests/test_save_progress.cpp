@@ -29,7 +29,7 @@ void Sample(InputKey held) {
 Entity* FindPlayer() {
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player) return e;
+    if (e && e->type == Ent_Player && GameLib_EntityState(i) == 1) return e;
   }
   return nullptr;
 }
@@ -92,6 +92,7 @@ TEST_F(Progress, TitleChoices) {
       {0, InputKey_Action2, 1, 0, 0},   {0, InputKey_Right, 1, 0, 0},
       {1, InputKey_Jump, 0, 1, 1},      {1, InputKey_Continue, 0, 1, 1},
       {1, InputKey_Action1, 0, 1, 0},   {1, InputKey_Action2, 0, 1, 0},
+      {0, InputKey_Restart, 1, 0, 0},   {1, InputKey_Restart, 1, 0, 1},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -117,7 +118,8 @@ TEST_F(Progress, EndScreenEndsOnSpaceOrReturnOnly) {
     Sample(k);
     EXPECT_EQ(ProcEnd(), 0) << k;
   }
-  for (InputKey k : {InputKey_Max, InputKey_Action1, InputKey_Action2, InputKey_Up}) {
+  for (InputKey k :
+       {InputKey_Max, InputKey_Action1, InputKey_Action2, InputKey_Up, InputKey_Restart}) {
     Sample(InputKey_Max);
     Sample(k);
     EXPECT_EQ(ProcEnd(), 1) << k;
@@ -207,6 +209,81 @@ TEST_F(Progress, AFinishedGameIsNotRebuiltByAKeyPress) {
   EXPECT_EQ(FindPlayer(), nullptr);
   EXPECT_EQ(GameLib_NumEntities(), before);
   EXPECT_EQ(play, 1);
+}
+
+// One world step as the game runs it: input sampled, the world stepped, then
+// the game's post-process.
+void GameStep(InputKey held) {
+  Sample(held);
+  GameLib_ProcLoop();
+  PostProcGame();
+}
+
+// R during play builds the level again at the save point touched last, with
+// the progress and the camera as they were; held, it does not repeat.
+TEST_F(Progress, RestartRebuildsAtTheLastSavePointTouched) {
+  ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+  for (int k = 0; k < 200 && game_level_point != 2; k++) GameStep(InputKey_Right);
+  ASSERT_EQ(game_level_point, 2) << "the walk right never reached save point 2";
+  for (int k = 0; k < 12; k++) GameStep(InputKey_Left);  // away from it again
+  Entity* player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  ASSERT_LT(player->pos[0], 3 * 32 + 16);
+  ASSERT_EQ(game_level_point, 2);
+  GameStep(InputKey_Max);
+  int cam[2] = {77, 11};
+  GameLib_SetPos(cam);
+  int entities = GameLib_NumEntities();
+
+  Sample(InputKey_Restart);
+  PostProcGame();
+  player = FindPlayer();
+  ASSERT_NE(player, nullptr);
+  EXPECT_FLOAT_EQ(player->pos[0], 4 * 32 + 16);
+  EXPECT_FLOAT_EQ(player->vel[0], 0);
+  EXPECT_EQ(GameLib_NumEntities(), entities);
+  EXPECT_EQ(game_level, 0);
+  EXPECT_EQ(game_level_point, 2);
+  EXPECT_EQ(game_level_reset, 0);
+  int pos[2];
+  GameLib_GetPos(pos);
+  EXPECT_EQ(pos[0], 77);
+  EXPECT_EQ(pos[1], 11);
+
+  // Held on while walking, R does not rebuild again: the player gets away.
+  for (int k = 0; k < 10; k++) {
+    Input_SetKey(InputKey_Restart, 1);
+    Input_SetKey(InputKey_Left, 1);
+    GameLib_ProcLoop();
+    PostProcGame();
+  }
+  ASSERT_NE(FindPlayer(), nullptr);
+  EXPECT_LT(FindPlayer()->pos[0], 4 * 32 + 16) << "held R kept the player in place";
+}
+
+// While "You are dead." or "Level Complete." shows, or once the game is
+// finished, R changes nothing; the death message still waits for another key.
+TEST_F(Progress, RestartIsIgnoredWhileAMessageIsShown) {
+  for (int reset : {1, 2, 3}) {
+    SCOPED_TRACE(reset);
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    Entity* player = FindPlayer();
+    ASSERT_NE(player, nullptr);
+    GameLib_DelEntity(player);  // as a pit, the exit or the end point does
+    game_level = reset == 2 ? 1 : 0;
+    game_level_point = 1;
+    game_level_reset = reset;
+    play = 1;
+    int before = GameLib_NumEntities();
+    Sample(InputKey_Max);
+    Sample(InputKey_Restart);
+    EXPECT_EQ(Main_Restart(), 0);
+    PostProcGame();
+    EXPECT_EQ(game_level_reset, reset);
+    EXPECT_EQ(FindPlayer(), nullptr);
+    EXPECT_EQ(GameLib_NumEntities(), before);
+    EXPECT_EQ(play, 1);
+  }
 }
 
 }  // namespace

@@ -423,6 +423,79 @@ TEST_F(EndToEnd, EndPointShowsTheEndScreenAndContinueReturnsThere) {
   EXPECT_EQ(ReadFile(dir + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
 }
 
+bool DeathMessage(const Shot& s) {
+  return TextMisses(s, "You are dead.", 300, 300, 255, 0, 0) == 0;
+}
+
+// R on the title does nothing; in play it builds the level again at the save
+// point touched last (the view glides back there, no death); under the death
+// message it does nothing, and another key still rebuilds.
+TEST_F(EndToEnd, RestartKeyRebuildsAtTheLastSavePoint) {
+  // A corridor lit by lamps at uneven gaps (so that no shift of the view
+  // looks like another): save point 1 in cell 2, save point 2 in cell 8 with a pit
+  // below it, the corridor's end in cell 17.
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(
+      "20 4\n"
+      "# # l # # l # # # # # l # l # # # # l # \n"
+      "# # S1. . . . . S2. . . . . . . . . # # \n"
+      "# # # # # # # # | # # # # # # # # # # # \n"
+      "# # # # # # # # # # # # # # # # # # # # \n",
+      f);
+  fclose(f);
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("r");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart, 400)) << "R left the title";
+
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  run.Press("Right", 3500);  // past save point 2 to the corridor's end
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.2"); }));
+  Sleep(1500);  // the view settles on the player
+  Shot end, back;
+  ASSERT_TRUE(run.Screenshot(&end));
+
+  run.Press("r");
+  Sleep(2500);
+  ASSERT_TRUE(run.Screenshot(&back));
+  EXPECT_TRUE(LevelLabel(back, "Level: 1.2"));
+  EXPECT_FALSE(DeathMessage(back)) << "R killed the player";
+  // The view slid right-to-left by the way back to save point 2 (cell 17 to
+  // cell 8, 288 pixels), not to save point 1 (480): the world moved right.
+  double still = ShiftError(end, back, 0, 0);
+  double best = still;
+  int best_k = 0;
+  for (int k = 4; k <= 600; k += 2) {
+    double e = ShiftError(end, back, -k, 0);
+    if (e < best) {
+      best = e;
+      best_k = k;
+    }
+  }
+  EXPECT_LT(best, still * 0.5);
+  EXPECT_NEAR(best_k, 288, 24) << "the view did not go back to save point 2";
+
+  run.Press("Down", 600);  // into the pit under save point 2
+  ASSERT_TRUE(run.WaitScreen(&s, DeathMessage));
+  run.Press("r");
+  Sleep(500);
+  ASSERT_TRUE(run.Screenshot(&s));
+  EXPECT_TRUE(DeathMessage(s)) << "R answered the death message";
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) {
+    return !DeathMessage(t) && LevelLabel(t, "Level: 1.2");
+  })) << "Space did not rebuild after the death";
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+}
+
 TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
   GameRun run(dir);
   ASSERT_TRUE(run.Start({"debug"}));

@@ -42,7 +42,7 @@ TEST_F(RealInput, PhysicalKeysMapToLogicalKeys) {
       {"Up", SDLK_UP, InputKey_Up},            {"Down", SDLK_DOWN, InputKey_Down},
       {"Left", SDLK_LEFT, InputKey_Left},      {"Right", SDLK_RIGHT, InputKey_Right},
       {"space", SDLK_SPACE, InputKey_Jump},    {"Return", SDLK_RETURN, InputKey_Continue},
-      {"KP_Enter", SDLK_KP_ENTER, InputKey_Continue},
+      {"KP_Enter", SDLK_KP_ENTER, InputKey_Continue}, {"r", SDLK_r, InputKey_Restart},
   };
   // clang-format on
   for (const Case& c : cases) {

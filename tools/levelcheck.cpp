@@ -16,7 +16,7 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 
-static const char kKeyLetters[InputKey_Max + 1] = "ZXUDLRJC";  // in InputKey order
+static const char kKeyLetters[InputKey_Max + 1] = "ZXUDLRJCT";  // in InputKey order
 
 // ---------------------------------------------------------------- recordings
 
@@ -55,7 +55,7 @@ int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* run
     if (n <= 0) continue;  // blank or comment only
     int keys = n >= 2 ? LevelCheck_ParseKeys(word) : -1;
     if (n != 2 || keys < 0 || steps <= 0 || steps > 1000000) {
-      printf("levelcheck: %s:%d: expected keys (U D L R Z X J C or .) and a step count > 0.\n",
+      printf("levelcheck: %s:%d: expected keys (U D L R Z X J C T or .) and a step count > 0.\n",
              fname, lineno);
       ok = 0;
       break;
@@ -226,6 +226,7 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
       _sim_time += 1000000 / 60;
       Input_Frame();
       GameLib_ProcLoop();
+      Main_Restart();  // what the game's post-process does while playing
       r.steps++;
       player = LevelCheck_FindPlayer();
       if (player) {

@@ -7,7 +7,8 @@
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
-// J (space) and C (return), written together ("UR"); "." holds nothing.
+// J (space), C (return) and T (R, the restart key), written together ("UR");
+// "." holds nothing.
 // A '#' starts a comment. The level and save point come from the file name:
 // level_03_2.txt is level index 3 built at save point 2.
 //
@@ -53,6 +54,7 @@ static void LevelCheck_RecordProc() {
 
 // After each step: stop at the first death or completion.
 static void LevelCheck_RecordPostProc() {
+  Main_Restart();  // as the game's post-process does while playing
   if (game_level_reset != 0 && !_recorded_end) {
     _recorded_end = 1;
     GameLib_BreakLoop();
