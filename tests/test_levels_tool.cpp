@@ -113,6 +113,20 @@ TEST_F(Checker, WalkingIntoTheExitCompletesAndRunningOutOfInputDoesNot) {
   EXPECT_NE(std::string::npos, LevelCheck_Describe("x", shy).find("input ran out"));
 }
 
+// T in a recording presses the restart key: the walk toward the exit starts
+// over from the save point, so the same walk no longer reaches it.
+TEST_F(Checker, TheRestartKeyInARecordingStartsTheLevelAgain) {
+  Level(0, Corridor('.'));
+  const int T = 1 << InputKey_Restart;
+  LevelCheck_Result r =
+      LevelCheck_Play(0, 1, {{R, 35}, {0, 1}, {R, 35}}, LevelCheck_DefaultSeed, 0);
+  EXPECT_TRUE(r.completed);
+  LevelCheck_Result again =
+      LevelCheck_Play(0, 1, {{R, 35}, {T, 1}, {R, 35}}, LevelCheck_DefaultSeed, 0);
+  EXPECT_FALSE(again.completed) << LevelCheck_Describe("x", again);
+  EXPECT_LT(again.player_x, 5 * 32.0f);
+}
+
 TEST_F(Checker, TheEndPointFinishesTheGame) {
   Level(0,
         "5 3\n"
@@ -145,7 +159,7 @@ TEST_F(Checker, ReadsRecordingsAndRejectsMalformedOnes) {
        "\n"
        "ur 3\n"
        ". 20\n"
-       "ZXJC 1\n");
+       "ZXJCT 1\n");
   std::vector<LevelCheck_Run> runs;
   ASSERT_TRUE(LevelCheck_ReadRecording("good.txt", &runs));
   ASSERT_EQ(4u, runs.size());
@@ -155,7 +169,7 @@ TEST_F(Checker, ReadsRecordingsAndRejectsMalformedOnes) {
   EXPECT_EQ(0, runs[2].keys);
   EXPECT_EQ(20, runs[2].steps);
   EXPECT_EQ((1 << InputKey_Action1) | (1 << InputKey_Action2) | (1 << InputKey_Jump) |
-                (1 << InputKey_Continue),
+                (1 << InputKey_Continue) | (1 << InputKey_Restart),
             runs[3].keys);
 
   // Written back and read again, the runs are the same.
