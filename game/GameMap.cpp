@@ -117,6 +117,10 @@ static void BuildRow(const char* line, int cells, int j) {
 int GameMap_CreateLevel(int level, int point) {
   char filename[64];
   snprintf(filename, sizeof(filename), "data/level_%02d.txt", level);
+  return GameMap_CreateLevelFile(filename, point);
+}
+
+int GameMap_CreateLevelFile(const char* filename, int point) {
   FILE* f = fopen(filename, "r");
   if (!f) return 0;
 

@@ -13,6 +13,9 @@
 // untouched, when it cannot be opened.
 int GameMap_CreateLevel(int level, int point);
 
+// The same from the map file `filename`, wherever it lies (tools read drafts).
+int GameMap_CreateLevelFile(const char* filename, int point);
+
 // Copies template `ent` to the centre of cell (i, j) and adds it to the world;
 // returns the copy.
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);

@@ -415,6 +415,28 @@ void Draw_GetOffset(DrawImg img, int* x, int* y) {
   *y = i->y;
 }
 
+int Draw_GetOpaqueBox(DrawImg img, int* box) {
+  if (!img) return 0;
+  SDL_Surface* surf = ((DrawImage*)img)->surf;
+  int x0 = surf->w, y0 = surf->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < surf->h; y++) {
+    const unsigned char* p = (const unsigned char*)surf->pixels + y * surf->pitch;
+    for (int x = 0; x < surf->w; x++) {
+      if (p[4 * x + 3] == 0) continue;
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      y1 = y;
+    }
+  }
+  if (x1 < 0) return 0;
+  box[0] = x0;
+  box[1] = y0;
+  box[2] = x1 - x0 + 1;
+  box[3] = y1 - y0 + 1;
+  return 1;
+}
+
 // One textured quad from (x1, y1) to (x2, y2) in window coordinates (y up),
 // showing u1..u2 of the texture across and all of it down; wound
 // counter-clockwise so that it faces the viewer.
@@ -465,6 +487,27 @@ static SDL_Surface* Draw_CreateBGRASurface(const char* func, int w, int h) {
   }
   SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
   return surf;
+}
+
+void Draw_ReadPixels(unsigned char* rgba) {
+  if (_width <= 0 || _height <= 0) return;
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glPopClientAttrib();
+  // GL hands the rows bottom first.
+  size_t row = (size_t)_width * 4;
+  unsigned char* tmp = (unsigned char*)Draw_Alloc("Draw_ReadPixels", row);
+  for (int i = 0; i < _height / 2; i++) {
+    unsigned char* a = rgba + i * row;
+    unsigned char* b = rgba + (_height - 1 - i) * row;
+    memcpy(tmp, a, row);
+    memcpy(a, b, row);
+    memcpy(b, tmp, row);
+  }
+  free(tmp);
 }
 
 void Draw_SaveScreenshoot(const char* filename) {

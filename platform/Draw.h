@@ -53,9 +53,17 @@ void Draw_DrawImg(DrawImg img, int x, int y);
 // Draws slice i, w pixels wide and the image's full height, of a horizontal strip.
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 
+// The smallest rectangle holding every pixel of the image that is not fully
+// transparent, relative to its top-left pixel: box = x, y, w, h. 0 (box
+// untouched) for a null or wholly transparent image, else 1.
+int Draw_GetOpaqueBox(DrawImg img, int* box);
 // Sets the colour that multiplies everything drawn afterwards (alpha included).
 void Draw_SetColor(float r, float g, float b, float a);
 
+// Copies what has been drawn so far in the window, before it is shown, into
+// rgba: width x height pixels of red, green, blue, alpha bytes, top row first.
+// Does nothing before Draw_Init.
+void Draw_ReadPixels(unsigned char* rgba);
 // Writes the window's current content, upright, to a bitmap file; reports nothing.
 void Draw_SaveScreenshoot(const char* filename);
 

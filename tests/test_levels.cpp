@@ -13,6 +13,7 @@
 #include "game/main.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
+#include "tools/levellint.h"
 
 #include <gtest/gtest.h>
 
@@ -141,88 +142,32 @@ TEST_F(Levels, EverySegmentHasARecordingAndTheLastLevelEndsTheGame) {
   }
 }
 
-// The symbols of one level file as a grid of cells, blanks where rows are short.
-std::vector<std::string> ReadGrid(const std::string& path) {
-  std::vector<std::string> grid;
-  FILE* f = fopen(path.c_str(), "r");
-  if (!f) return grid;
-  char line[1025];
-  line[1024] = 0;
-  Aux_Linea(f, line);
-  int w = 0, h = 0;
-  sscanf(line, "%d %d", &w, &h);
-  for (int j = 0; j < h; j++) {
-    Aux_Linea(f, line);
-    std::string row(w, ' ');
-    int len = (int)strlen(line);
-    for (int i = 0; i < w && 2 * i < len; i++) row[i] = line[2 * i];
-    grid.push_back(row);
+class Lint : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, chdir(RepoRoot().c_str())); }
+};
+
+// The lint finds no error in a shipped level: its rooms are closed by walls
+// two cells thick, and the exit is in reach from every save point.
+TEST_P(Lint, FindsNoError) {
+  std::string path = "data/" + GetParam() + ".txt";
+  std::string errors;
+  for (const LevelLint_Finding& f : LevelLint_Check(path.c_str())) {
+    if (f.severity == LevelLint_Error) errors += LevelLint_Format(path.c_str(), f) + "\n";
   }
-  fclose(f);
-  return grid;
+  EXPECT_EQ("", errors);
 }
 
-// Walls stop the player; everything else, pits and lava included, can be
-// walked onto. Two wall pieces touching at a corner leave no gap a player fits
-// through, so moving cell to cell along the axes is the whole of it.
-bool IsWall(char c) {
-  return strchr("#mrl><VA", c) != nullptr;
+std::vector<std::string> Levels() {
+  std::vector<std::string> names = ListDir(RepoRoot() + "/data", "level_", ".txt");
+  for (std::string& n : names) n = n.substr(0, n.size() - 4);
+  return names;
 }
 
-// From every save point, nothing outside the walls can be reached: no blank
-// cell and no edge of the map.
-TEST_F(Levels, EveryRoomIsClosedByWalls) {
-  for (const std::string& name : ListDir("data", "level_", ".txt")) {
-    std::vector<std::string> g = ReadGrid("data/" + name);
-    ASSERT_FALSE(g.empty()) << name;
-    int h = (int)g.size(), w = (int)g[0].size();
-    std::vector<std::pair<int, int>> todo;
-    std::vector<std::vector<bool>> seen(h, std::vector<bool>(w, false));
-    for (int j = 0; j < h; j++) {
-      for (int i = 0; i < w; i++) {
-        if (g[j][i] == 'S') {
-          todo.push_back({i, j});
-          seen[j][i] = true;
-        }
-      }
-    }
-    while (!todo.empty()) {
-      auto [i, j] = todo.back();
-      todo.pop_back();
-      ASSERT_NE(' ', g[j][i]) << name << ": the player can reach blank cell (" << i << ", " << j
-                              << ")";
-      const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-      for (const auto& s : step) {
-        int x = i + s[0], y = j + s[1];
-        ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h)
-            << name << ": cell (" << i << ", " << j << ") opens onto the edge of the map";
-        if (!seen[y][x] && !IsWall(g[y][x])) {
-          seen[y][x] = true;
-          todo.push_back({x, y});
-        }
-      }
-    }
-    // A player pressed hard into a wall can work its way into it; a second
-    // layer keeps it from coming out on the dark side. So nothing within two
-    // cells of where the player can be is blank or off the map.
-    for (int j = 0; j < h; j++) {
-      for (int i = 0; i < w; i++) {
-        if (!seen[j][i]) continue;
-        int bad_x = 0, bad_y = 0, bad = 0;
-        for (int dj = -2; dj <= 2 && !bad; dj++) {
-          for (int di = -2; di <= 2 && !bad; di++) {
-            bad_x = i + di;
-            bad_y = j + dj;
-            bad = bad_x < 0 || bad_x >= w || bad_y < 0 || bad_y >= h || g[bad_y][bad_x] == ' ';
-          }
-        }
-        EXPECT_FALSE(bad) << name << ": the wall by cell (" << i << ", " << j
-                          << ") is less than two cells thick toward (" << bad_x << ", " << bad_y
-                          << ")";
-      }
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Shipped, Lint, ::testing::ValuesIn(Levels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 // Holding one direction (or two together) from any save point for half a
 // minute finishes no level: each one asks for more than walking on.

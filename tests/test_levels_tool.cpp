@@ -10,6 +10,9 @@
 #include "game/main.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
+#include "tools/levellint.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,8 @@ class Checker : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(getcwd(old_, sizeof(old_)));
+    // The catalogue's pictures come from the repository, where ctest starts us.
+    LevelCheck_Init();
     char tmpl[] = "/tmp/levelcheck_XXXXXX";
     ASSERT_TRUE(mkdtemp(tmpl));
     dir_ = tmpl;
@@ -197,6 +202,16 @@ TEST_F(Checker, ReadsRecordingsAndRejectsMalformedOnes) {
   EXPECT_FALSE(LevelCheck_ParseName("level_07_2.txt.bak", &level, &point));
 }
 
+// Runs a shell command; its output and exit status.
+int RunCommand(const std::string& cmd, std::string* out) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  while (fgets(buf, sizeof(buf), p)) *out += buf;
+  int rc = pclose(p);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
 // The program itself on the real levels, as the README shows it: one line per
 // recording and an exit status that says whether all of them completed.
 TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
@@ -222,14 +237,8 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
   // clang-format on
   for (const Case& c : cases) {
     std::string cmd = std::string("cd '") + src + "' && '" + bin + "/levelcheck' " + c.args;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p) << cmd;
     std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof(buf), p)) out += buf;
-    int rc = pclose(p);
-    ASSERT_TRUE(WIFEXITED(rc)) << cmd;
-    EXPECT_EQ(c.status, WEXITSTATUS(rc)) << cmd << "\n" << out;
+    EXPECT_EQ(c.status, RunCommand(cmd, &out)) << cmd << "\n" << out;
     EXPECT_NE(std::string::npos, out.find(c.says)) << cmd << "\n" << out;
   }
 }
@@ -262,6 +271,264 @@ TEST_F(Checker, TheSameRunTwiceEndsInTheSameWorld) {
   runs.back().steps--;
   LevelCheck_Result c = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
   EXPECT_NE(a.digest, c.digest);
+}
+
+// ---------------------------------------------------------------- lint
+
+std::vector<std::string> LintLines(const char* fname) {
+  std::vector<std::string> lines;
+  for (const LevelLint_Finding& f : LevelLint_Check(fname)) {
+    lines.push_back(LevelLint_Format(fname, f));
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// One small map per finding, each against the exact line it gives. A file
+// not named level_NN.txt is checked as a level that another one follows.
+TEST_F(Checker, LintNamesEachFaultWithItsLineAndColumn) {
+  struct Case {
+    const char* name;
+    const char* map;
+    const char* line;
+    // clang-format off
+  } cases[] = {
+      {"d.txt", "nine by five\n",
+       "d.txt:1:1: error: the first line must hold the width and the height in cells, as two "
+       "numbers (\"12 8\")"},
+      {"d.txt", "9 -5\n",
+       "d.txt:1:1: error: negative size 9 x -5: write the width and height in cells"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. Q . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: error: unknown symbol 'Q': use one of . # m r l B | L S E F > < V A or a blank"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. S. E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: error: save point without a number: write a digit right after the S (S1, S2...)"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. S1. E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: error: save point 1 is also at 4:5: number each save point once"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S2. . . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:1:1: error: no save point S1: the player starts there; place an S1"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # # \n"
+       "# # S1. . . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:3:19: error: the row has 10 cells, more than the width 9: widen the first line or "
+       "shorten the row"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. F . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: error: an end point in a level that is not the last (another level file "
+       "follows): use an exit E"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. . . . # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:1:1: error: no exit E: the player cannot go on to the next level; place an E"},
+      {"data/level_00.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. . . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "data/level_00.txt:1:1: error: the last level has no end point F: place one where the game "
+       "ends"},
+      // A gap in the wall, reached from the save point.
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # #   # # # # \n"
+       "# # S1. . . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: error: the room is open: the player can walk from here onto the blank at 3:9; "
+       "close it with wall pieces"},
+      // The old two-cells-thick rule: one blank two cells off the floor.
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. . . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # #   # \n",
+       "d.txt:4:13: error: the wall is one cell thick toward the blank at 6:15: make it two cells "
+       "thick, a player pressed into it can work through"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. L . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:13: error: the exit cannot be reached from S1 at 4:5, even with every pit filled: "
+       "open a way that does not cross lava or walls"},
+      // Save point 2 is cut off from the exit by lava, while S1 reaches the
+      // exit another way round.
+      {"d.txt",
+       "11 7\n"
+       "# # # # # # # # # # # \n"
+       "# # # # # # # # # # # \n"
+       "# # S1. . . . . E # # \n"
+       "# # . # # # # # # # # \n"
+       "# # . . L S2. . . # # \n"
+       "# # # # # # # # # # # \n"
+       "# # # # # # # # # # # \n",
+       "d.txt:6:11: error: from save point 2 the exit cannot be reached, even with every pit "
+       "filled: a player rebuilt here is stuck; open a way on"},
+      {"d.txt",
+       "9 6\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. | . E # # \n"
+       "# # . . l . . # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: warning: the spiked pit is hidden (93% of its cell) under the lamp at 5:9, "
+       "drawn over it: move the lamp off the cell below the spiked pit"},
+      {"d.txt",
+       "15 5\n"
+       "# # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # # # \n"
+       "# # S1. . . . | . . . . . E # \n"
+       "# # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # # # \n",
+       "d.txt:4:15: warning: the spiked pit is in the dark (light 0.00 without the player's, 0.20 "
+       "needed): put a lamp within 3 cells"},
+      {"d.txt",
+       "15 5\n"
+       "# # # # # # # # # # # # # # # \n"
+       "# # # # # # # V # # # # # # # \n"
+       "# # S1. . . . . . . . . E # # \n"
+       "# # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # # # \n",
+       "d.txt:3:15: warning: the arrow shooter is in the dark (light 0.00 without the player's, "
+       "0.20 needed), so its arrows come unseen: put a lamp within 3 cells"},
+      {"d.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. B . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n",
+       "d.txt:4:9: warning: no pit or lava within reach of this barrel: a player who jams it "
+       "cannot start the part over; put one in its room"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    File(c.name, c.map);
+    std::vector<std::string> lines = LintLines(c.name);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), c.line)) << c.map << "gave:\n"
+                                                                          << Joined(lines);
+    unlink(c.name);
+  }
+}
+
+// Answers that need more than a glance: a pit that must be filled on the way
+// to the exit, a save point behind a pit, a wall that is thick only with its
+// corner, and lamps, exits and save points that light what stands near them.
+TEST_F(Checker, LintPassesGoodLevelsWhoseAnswerIsNotObvious) {
+  struct Case {
+    const char* name;
+    const char* map;
+  } cases[] = {
+      {"d.txt",
+       "13 8\n"
+       "# # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # \n"
+       "# # S1. B . | . S2. . # # \n"
+       "# # . . . . # # # # . # # \n"
+       "# # . . l . # # # # . # # \n"
+       "# # # # # # # # E . . # # \n"
+       "# # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # \n"},
+      // The last level, its end point reached round the lava.
+      {"data/level_00.txt",
+       "11 7\n"
+       "# # # # # # # # # # # \n"
+       "# # # # # # # # # # # \n"
+       "# # S1. . . . . . # # \n"
+       "# # . # # # l # . # # \n"
+       "# # . . L . . . F # # \n"
+       "# # # # # # # # # # # \n"
+       "# # # # # # # # # # # \n"},
+  };
+  for (const Case& c : cases) {
+    File(c.name, c.map);
+    std::vector<std::string> lines = LintLines(c.name);
+    EXPECT_TRUE(lines.empty()) << c.map << "gave:\n" << Joined(lines);
+  }
+}
+// The program: one line per finding, a summary, and an exit status that
+// -Werror makes strict.
+TEST_F(Checker, LintExitStatusCountsErrorsAndWithWerrorWarnings) {
+  const char* bin = getenv("GAME_BINARY_DIR");
+  const char* src = getenv("GAME_SOURCE_DIR");
+  if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
+  File("warn.txt",
+       "9 5\n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n"
+       "# # S1. B . E # # \n"
+       "# # # # # # # # # \n"
+       "# # # # # # # # # \n");
+  File("bad.txt", "9\n");
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {std::string("-lint ") + dir_ + "/warn.txt", 0,
+       "levelcheck: 0 errors and 1 warning in 1 file\n"},
+      {std::string("-lint -Werror ") + dir_ + "/warn.txt", 1,
+       "1 warning in 1 file (warnings are errors)\n"},
+      {std::string("-lint ") + dir_ + "/warn.txt " + dir_ + "/bad.txt", 1,
+       "levelcheck: 1 error and 1 warning in 2 files\n"},
+      {std::string("-lint -Wbogus ") + dir_ + "/warn.txt", 2, "usage:"},
+      {"-lint", 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    std::string cmd = "cd '" + std::string(src) + "' && '" + bin + "/levelcheck' " + c.args;
+    EXPECT_EQ(c.status, RunCommand(cmd, &out)) << c.args << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(c.says)) << c.args << "\n" << out;
+  }
 }
 
 }  // namespace

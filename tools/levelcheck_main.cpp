@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tools/levelcheck.h"
+#include "tools/levellint.h"
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
@@ -151,6 +152,36 @@ static int LevelCheck_ReplayCommand(int argc, char** argv) {
   return passed == files ? 0 : 1;
 }
 
+// [-Werror] FILE...: lints each level file; 1 when an error (with -Werror, or
+// a warning) was found, 2 for an unknown option or no file.
+static int LevelCheck_LintCommand(int argc, char** argv) {
+  int werror = 0, files = 0, errors = 0, warnings = 0;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "-Werror") == 0) {
+      werror = 1;
+    } else if (argv[i][0] == '-') {
+      return 2;
+    }
+  }
+  for (int i = 0; i < argc; i++) {
+    if (argv[i][0] == '-') continue;
+    files++;
+    for (const LevelLint_Finding& f : LevelLint_Check(argv[i])) {
+      printf("%s\n", LevelLint_Format(argv[i], f).c_str());
+      if (f.severity == LevelLint_Error) {
+        errors++;
+      } else {
+        warnings++;
+      }
+    }
+  }
+  if (files == 0) return 2;
+  printf("levelcheck: %d error%s and %d warning%s in %d file%s%s\n", errors, errors == 1 ? "" : "s",
+         warnings, warnings == 1 ? "" : "s", files, files == 1 ? "" : "s",
+         werror && warnings ? " (warnings are errors)" : "");
+  return errors || (werror && warnings) ? 1 : 0;
+}
+
 // A command chosen by its first argument; min_args counts what follows it.
 // run gets those arguments and returns the exit status, 2 for a usage error.
 struct LevelCheck_Command {
@@ -162,6 +193,7 @@ struct LevelCheck_Command {
 
 // clang-format off
 static const LevelCheck_Command kCommands[] = {
+    {"-lint",   1, LevelCheck_LintCommand,   "-lint [-Werror] data/level_NN.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
 };
