@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -58,10 +59,12 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
   fclose(f);
 }
 
-// A scratch path under the build directory (or /tmp), unique per name.
+// A scratch path under the build directory (or /tmp), unique per name and
+// process: ctest runs each test of a program as its own process, in parallel,
+// and one must not read a bitmap while another rewrites it.
 inline std::string ScratchPath(const std::string& name) {
   const char* dir = getenv("GAME_BINARY_DIR");
-  return std::string(dir ? dir : "/tmp") + "/h1_" + name;
+  return std::string(dir ? dir : "/tmp") + "/h1_" + std::to_string((long)getpid()) + "_" + name;
 }
 
 #endif
