@@ -285,6 +285,17 @@ AudioSnd Audio_LoadSound(const char* filename) {
   }
 
   AudioWave* wave = (AudioWave*)Audio_Alloc(sizeof(AudioWave), "Audio_LoadSound");
+#ifdef __EMSCRIPTEN__
+  // The web library has no wave loader; the checked header says where the
+  // samples lie, which is where the desktop's loader finds them too.
+  wave->spec.freq = info.rate;
+  wave->spec.format = AUDIO_S16LSB;
+  wave->spec.channels = 1;
+  wave->len = (Uint32)info.size;
+  wave->buffer = (Uint8*)Audio_Alloc(info.size + 1, "Audio_LoadSound");
+  memcpy(wave->buffer, bytes + info.offset, info.size);
+  free(bytes);
+#else
   // The loader closes the memory stream; the checked image is all it can see.
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
   if (!rw || !SDL_LoadWAV_RW(rw, 1, &wave->spec, &wave->buffer, &wave->len)) {
@@ -302,6 +313,7 @@ AudioSnd Audio_LoadSound(const char* filename) {
     free(wave);
     return NULL;
   }
+#endif
 
   wave->len /= 2;  // bytes to samples; an odd last byte is dropped
   wave->next = _waves;

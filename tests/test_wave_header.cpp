@@ -1,5 +1,7 @@
 // The wave header check on its own: where the samples lie in good files, and
 // the reason given for each way a header can lie about its chunks.
+#include <SDL.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "platform/Audio.h"
 #include "tests/test_audio_wave.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -141,6 +144,39 @@ TEST(WaveHeader, LyingHeadersAreRefusedWithTheirReason) {
     EXPECT_EQ(why, c.why);
   }
   EXPECT_EQ(huge.size(), 48u);
+}
+
+// The web build plays the samples where the check places them, having no
+// library loader: for every wave the game ships they are the bytes the
+// desktop's loader gives.
+TEST(WaveHeader, ShippedWavesHoldTheSamplesWhereTheLibraryFindsThem) {
+  std::string dir = SourceDir() + "/data";
+  DIR* d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr) << dir;
+  int waves = 0;
+  for (dirent* e; (e = readdir(d)) != nullptr;) {
+    std::string name = e->d_name;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
+    SCOPED_TRACE(name);
+    waves++;
+    std::string file = ReadFile(dir + "/" + name);
+    AudioWaveInfo info = {};
+    std::string why;
+    ASSERT_EQ(Check(Bytes(file.begin(), file.end()), &info, &why), 1) << why;
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    ASSERT_NE(
+        SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), (int)file.size()), 1, &spec, &buf, &len),
+        nullptr)
+        << SDL_GetError();
+    EXPECT_EQ(std::string((const char*)buf, len), file.substr(info.offset, info.size));
+    EXPECT_EQ(spec.freq, info.rate);
+    EXPECT_EQ(spec.channels, info.channels);
+    SDL_FreeWAV(buf);
+  }
+  closedir(d);
+  EXPECT_GT(waves, 0);
 }
 
 }  // namespace
