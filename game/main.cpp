@@ -240,6 +240,11 @@ int SaveGame(const char* fname) {
 
 // ---- Entry ----
 
+// Progress kept when the player may go without leaving from the title.
+static void SaveNow() {
+  SaveGame(_save_name);
+}
+
 static void NewGame() {
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
@@ -267,6 +272,7 @@ int Main_Run(int argc, char** argv) {
   font = Draw_DefaultFont(255, 255, 255, 255);
   GameEnts_Init();
   LoadGame(_save_name);
+  Draw_SetLeave(SaveNow);
 
   do {
     play = 0;

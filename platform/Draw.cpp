@@ -15,6 +15,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/Web.h"
+#endif
 
 #include "platform/Audio.h"
 #include "platform/FontData.h"
@@ -49,6 +54,7 @@ static int _width = 0;
 static int _height = 0;
 static long long _t_frame = 17000;           // microseconds per process step
 static const long long min_t_frame = 16000;  // least microseconds per drawn frame
+static void (*_leave)() = nullptr;           // saves when the program may stop unasked
 
 // Largest side a bitmap may claim; anything above is taken for a corrupt header.
 static const int kMaxBitmapSide = 16384;
@@ -77,6 +83,23 @@ Draw_SetError(const char* fmt, ...) {
   vsnprintf(msg, sizeof msg, fmt, ap);
   va_end(ap);
   SDL_SetError("%s", msg);
+}
+
+// Software surfaces' pixels are always there; the web library's lock asserts in
+// GL mode, so it is left out there.
+static void Draw_Lock(SDL_Surface* surf) {
+#ifndef __EMSCRIPTEN__
+  SDL_LockSurface(surf);
+#else
+  (void)surf;
+#endif
+}
+static void Draw_Unlock(SDL_Surface* surf) {
+#ifndef __EMSCRIPTEN__
+  SDL_UnlockSurface(surf);
+#else
+  (void)surf;
+#endif
 }
 
 static void Draw_LoadFailed(const char* filename) {
@@ -172,7 +195,47 @@ static int Draw_ReadHead(const char* filename, unsigned char* head, long cap, lo
   return 1;
 }
 
+#ifdef __EMSCRIPTEN__
+extern "C" unsigned char* stbi_load_from_memory(const unsigned char* buffer, int len, int* x,
+                                                int* y, int* comp, int req_comp);
+extern "C" void stbi_image_free(void* data);
+extern "C" const char* stbi_failure_reason();
+
+// The web library's bitmap loader goes through a canvas, which rounds the
+// colour of translucent pixels and breaks after a handle is freed; stb's
+// decoder gives the file's bytes, as red, green, blue, alpha.
+static SDL_Surface* Draw_DecodeWeb(const char* filename, long long size) {
+  unsigned char* bytes = (unsigned char*)Draw_Alloc("Draw_LoadImage", (size_t)size);
+  FILE* f = fopen(filename, "rb");
+  size_t n = f ? fread(bytes, 1, (size_t)size, f) : 0;
+  if (f) fclose(f);
+  int w = 0, h = 0, comp = 0;
+  unsigned char* pixels =
+      n == (size_t)size ? stbi_load_from_memory(bytes, (int)n, &w, &h, &comp, 4) : nullptr;
+  free(bytes);
+  if (!pixels) {
+    SDL_SetError("%s", n == (size_t)size ? stbi_failure_reason() : "cannot read the file");
+    return nullptr;
+  }
+  SDL_Surface* surf =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+  if (surf) {
+    for (int y = 0; y < h; y++)
+      memcpy((unsigned char*)surf->pixels + y * surf->pitch, pixels + (size_t)y * w * 4,
+             (size_t)w * 4);
+  }
+  stbi_image_free(pixels);
+  return surf;
+}
+#endif
+
 // ---------------------------------------------------------------- window and loop
+
+#ifdef __EMSCRIPTEN__
+static void Draw_Leaving() {
+  if (_leave) _leave();
+}
+#endif
 
 int Draw_Init(int width, int height, const char* title, int fps) {
 #ifdef _WIN32
@@ -195,7 +258,9 @@ int Draw_Init(int width, int height, const char* title, int fps) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);
+#ifndef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);  // (a page is shown when the browser paints)
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
   if (!_screen) {
@@ -208,7 +273,9 @@ int Draw_Init(int width, int height, const char* title, int fps) {
   _width = width;
   _height = height;
 
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+#ifndef __EMSCRIPTEN__
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);  // (not in WebGL)
+#endif
   glEnable(GL_CULL_FACE);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
@@ -236,6 +303,9 @@ int Draw_Init(int width, int height, const char* title, int fps) {
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+#ifdef __EMSCRIPTEN__
+  Web_Init(Draw_Leaving);
+#endif
   return 1;
 }
 
@@ -251,8 +321,11 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
       if (event.type == SDL_QUIT) done = 1;
       if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) done = 1;
     }
+#ifndef __EMSCRIPTEN__
+    // A page has no folder to write a screenshot to.
     Uint8* keys = SDL_GetKeyState(nullptr);
     if (keys[SDLK_F12]) Draw_SaveScreenshoot("shot.bmp");
+#endif
     Audio_Frame();
 
     long long time2 = Time_GetTime();
@@ -271,6 +344,11 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
     time2 = Time_GetTime();
     draw();
     time2 = Time_GetTime() - time2;
+#ifdef __EMSCRIPTEN__
+    // The page shows the frame and takes events only while the loop sleeps.
+    Web_FrameDrawn();
+    if (time2 >= min_t_frame) emscripten_sleep(0);
+#endif
     if (time2 < min_t_frame) Time_Pause((int)(min_t_frame - time2));
 
     t_frame += Time_GetTime() - time;
@@ -283,8 +361,17 @@ void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
 }
 
 void Draw_Quit() {
+#ifdef __EMSCRIPTEN__
+  // The page stays after the program: keep its files, then say it has ended.
+  Web_StoreFiles();
+  Web_Ended();
+#endif
   // The mixing thread must not outlive the library's own teardown at exit.
   SDL_Quit();
+}
+
+void Draw_SetLeave(void (*leave)()) {
+  _leave = leave;
 }
 
 void Draw_GetScreenSize(int* w, int* h) {
@@ -301,13 +388,20 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
   SDL_Surface* surf = nullptr;
   if (Draw_ReadHead(filename, head, (long)sizeof head, &n, &size) &&
       Draw_CheckBitmap(head, n, size)) {
+#ifdef __EMSCRIPTEN__
+    surf = Draw_DecodeWeb(filename, size);
+#else
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (rw) surf = SDL_LoadBMP_RW(rw, 1);
+#endif
   }
   if (!surf) {
     Draw_LoadFailed(filename);
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  return surf;  // already red, green, blue, alpha
+#endif
 
   SDL_PixelFormat* fmt = surf->format;
   if (SDL_BYTEORDER == SDL_LIL_ENDIAN && fmt->BytesPerPixel == 4 && fmt->Rmask == 0x00FF0000 &&
@@ -347,7 +441,9 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
   rgba.Bshift = 8;
   rgba.Ashift = 0;
 #endif
+#ifndef __EMSCRIPTEN__
   rgba.alpha = 255;
+#endif
   bool opaque = fmt->Amask == 0;
   SDL_Surface* conv = SDL_ConvertSurface(surf, &rgba, SDL_SWSURFACE);
   SDL_FreeSurface(surf);
@@ -356,12 +452,12 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
     return nullptr;
   }
   if (opaque) {
-    SDL_LockSurface(conv);
+    Draw_Lock(conv);
     for (int y = 0; y < conv->h; y++) {
       unsigned char* p = (unsigned char*)conv->pixels + y * conv->pitch;
       for (int x = 0; x < conv->w; x++) p[x * 4 + 3] = 255;
     }
-    SDL_UnlockSurface(conv);
+    Draw_Unlock(conv);
   }
   return conv;
 }
@@ -376,7 +472,10 @@ unsigned int Draw_UploadGLTexture(SDL_Surface* surf) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, tex);
+#ifndef __EMSCRIPTEN__
   glPixelStorei(GL_UNPACK_ROW_LENGTH, surf->pitch / 4);
+#endif
+  // (WebGL 1 has no row length; the web library's rows are never padded.)
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surf->w, surf->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                surf->pixels);
@@ -511,6 +610,9 @@ void Draw_ReadPixels(unsigned char* rgba) {
 }
 
 void Draw_SaveScreenshoot(const char* filename) {
+#ifdef __EMSCRIPTEN__
+  (void)filename;  // WebGL has no client attribute stack and the page no folder
+#else
   if (_width <= 0 || _height <= 0) return;
   SDL_Surface* surf = Draw_CreateBGRASurface("Draw_SaveScreenshoot", _width, _height);
   SDL_LockSurface(surf);
@@ -544,6 +646,7 @@ void Draw_SaveScreenshoot(const char* filename) {
   SDL_RWops* rw = SDL_RWFromFile(filename, "wb");
   if (rw) SDL_SaveBMP_RW(surf, rw, 1);
   SDL_FreeSurface(surf);
+#endif
 }
 
 // ---------------------------------------------------------------- fonts
@@ -555,7 +658,7 @@ SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned 
   // the upload's order, on a surface laid out blue, green, red, alpha.
   Uint32 color = SDL_MapRGBA(surf->format, b, g, r, a);
   Uint32 color2 = SDL_MapRGBA(surf->format, b, g, r, 0);
-  SDL_LockSurface(surf);
+  Draw_Lock(surf);
   for (int k = 0; k < 256; k++) {
     for (int y = 0; y < 8; y++) {
       Uint32* line = (Uint32*)((unsigned char*)surf->pixels + y * surf->pitch);
@@ -563,7 +666,7 @@ SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned 
       for (int x = 0; x < 8; x++) line[k * 8 + x] = (bits & (0x80 >> x)) ? color : color2;
     }
   }
-  SDL_UnlockSurface(surf);
+  Draw_Unlock(surf);
   return surf;
 }
 

@@ -25,6 +25,11 @@ void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
 // first; call once, last, before the program returns. Safe without Draw_Init.
 void Draw_Quit();
 
+// Calls leave when the player may go without the loops ending, so that it can
+// save: in a web page, when the page is hidden or closed. Never on the desktop,
+// whose window close ends the loops. Null: nothing is called.
+void Draw_SetLeave(void (*leave)());
+
 // Size of the window opened by Draw_Init (0 by 0 before it).
 void Draw_GetScreenSize(int* w, int* h);
 

@@ -7,6 +7,9 @@
 #include <SDL.h>
 
 #include "platform/Draw.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/Web.h"
+#endif
 
 static InputKeyStatus _keys[InputKey_Max];
 static const int* _feed = nullptr;  // borrowed; non-null replaces keyboard and mouse

@@ -10,6 +10,9 @@
 #include <sched.h>
 #include <time.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 static long long (*_time_source)() = nullptr;
 static void (*_time_sleep)(int ms) = nullptr;
@@ -31,6 +34,12 @@ static long long Time_PlatformNow() {
 }
 
 static void Time_PlatformSleep(int ms) {
+#ifdef __EMSCRIPTEN__
+  // A page runs only while the program sleeps; even the last millisecond
+  // hands the browser its turn.
+  emscripten_sleep((unsigned)ms);
+  return;
+#endif
   if (ms > 0) {
     SDL_Delay((Uint32)ms);
   } else {
