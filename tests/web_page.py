@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""The web version played in headless Chromium, against the desktop game.
+
+Builds the web version (web/build.sh), serves it on 127.0.0.1 and checks in a
+real browser that: the title screen shows exactly the pixels of the desktop
+game's own screenshot; Space starts level 1.1; a held arrow moves the view;
+Escape, Escape saves and ends on the page that says so, and a reload offers
+Continue; hiding the page saves too; the game's keys do not scroll the page,
+which has the keyboard from the start; nothing is logged as an error. Prints
+the bundle sizes, the time to the first frame and the frame rates.
+
+Exits 77 (skipped) with a line saying why when emscripten or Chromium is
+missing, 1 with the reasons when a check fails."""
+import argparse
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+SKIP = 77
+W, H = 640, 480
+
+
+def fail(msg):
+    print("FAILED: " + msg, flush=True)
+    sys.exit(1)
+
+
+# ---------------------------------------------------------------- pictures
+
+
+def read_bmp(path):
+    """(w, h, rows of RGB bytes from the top) of an uncompressed 24- or 32-bit bitmap."""
+    data = open(path, "rb").read()
+    if data[:2] != b"BM":
+        raise ValueError(path + ": not a bitmap")
+    offset = int.from_bytes(data[10:14], "little")
+    w = int.from_bytes(data[18:22], "little", signed=True)
+    h = int.from_bytes(data[22:26], "little", signed=True)
+    bpp = int.from_bytes(data[28:30], "little")
+    compression = int.from_bytes(data[30:34], "little")
+    if bpp not in (24, 32) or compression not in (0, 3):
+        raise ValueError("%s: %d bits per pixel, compression %d" % (path, bpp, compression))
+    shift = {"r": 16, "g": 8, "b": 0}
+    if compression == 3:  # the masks follow the 40-byte header (or sit in a larger one)
+        masks = [int.from_bytes(data[54 + 4 * i:58 + 4 * i], "little") for i in range(3)]
+        shift = {k: (m & -m).bit_length() - 1 for k, m in zip("rgb", masks)}
+    step = bpp // 8
+    pitch = (w * step + 3) // 4 * 4
+    rows = []
+    for y in range(abs(h)):
+        src = y if h < 0 else abs(h) - 1 - y
+        line = data[offset + src * pitch:offset + src * pitch + w * step]
+        out = bytearray()
+        for x in range(w):
+            v = int.from_bytes(line[x * step:x * step + step], "little")
+            out += bytes(((v >> shift["r"]) & 255, (v >> shift["g"]) & 255,
+                          (v >> shift["b"]) & 255))
+        rows.append(bytes(out))
+    return w, abs(h), rows
+
+
+def pixel(shot, x, y):
+    row = shot[2][y]
+    return row[3 * x:3 * x + 3]
+
+
+def differences(a, b):
+    """Pixels that differ between two pictures of the same size (all, if sizes differ)."""
+    if a[:2] != b[:2]:
+        return W * H
+    return sum(1 for y in range(a[1]) for x in range(a[0]) if pixel(a, x, y) != pixel(b, x, y))
+
+
+# The "Level: 1.1" label: white text at (16, 16), eight pixels high.
+LABEL = (16, 16, 16 + 8 * 12, 24)
+
+
+def white_in_label(shot):
+    x0, y0, x1, y1 = LABEL
+    return frozenset((x, y) for y in range(y0, y1) for x in range(x0, x1)
+                     if pixel(shot, x, y) == b"\xff\xff\xff")
+
+
+def view_shift(before, after):
+    """The horizontal distance (pixels, + when the world moved left) that best
+    lines the two pictures up, and its mean difference against no shift's."""
+    def cost(dx):
+        total = n = 0
+        for y in range(40, H - 40, 8):
+            rb, ra = before[2][y], after[2][y]
+            for x in range(120, W - 120, 4):
+                total += sum(abs(ra[3 * x + i] - rb[3 * (x + dx) + i]) for i in range(3))
+                n += 1
+        return total / n
+    costs = {dx: cost(dx) for dx in range(-100, 101, 2)}
+    best = min(costs, key=costs.get)
+    return best, costs[best], costs[0]
+
+
+# ---------------------------------------------------------------- the desktop game
+
+
+def desktop_shots(game, source, work):
+    """Screenshots of the desktop game (its own F12 "shot.bmp"): the title without
+    a save, level 1.1 after Space, and the title again after Escape."""
+    folder = os.path.join(work, "desktop")
+    os.makedirs(folder)
+    shutil.copytree(os.path.join(source, "data"), os.path.join(folder, "data"))
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    line = b""
+    while not line.endswith(b"\n"):
+        c = os.read(r, 1)
+        if not c:
+            fail("Xvfb did not start")
+        line += c
+    os.close(r)
+    env = dict(os.environ, DISPLAY=":" + line.decode().strip(), SDL_AUDIODRIVER="dummy")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    out = open(os.path.join(folder, "out.txt"), "wb")
+    proc = subprocess.Popen([game], cwd=folder, env=env, stdout=out, stderr=out)
+
+    def xdo(*args):
+        return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True).stdout
+
+    try:
+        for _ in range(150):
+            ids = xdo("search", "--name", "^Game$").split()
+            if ids or proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        if not ids:
+            fail("the desktop game showed no window")
+        xdo("mousemove", "--window", ids[0].decode(), "320", "240")
+        xdo("windowfocus", ids[0].decode())
+        time.sleep(1.0)
+
+        def press(key, hold=0.15, after=0.5):
+            xdo("keydown", key)
+            time.sleep(hold)
+            xdo("keyup", key)
+            time.sleep(after)
+
+        def shot():
+            path = os.path.join(folder, "shot.bmp")
+            if os.path.exists(path):
+                os.remove(path)
+            press("F12", 0.12, 0.3)
+            if not os.path.exists(path):
+                fail("the desktop game wrote no shot.bmp")
+            return read_bmp(path)
+
+        title = shot()
+        press("space", after=1.0)
+        level = shot()
+        press("Escape")
+        title_continue = shot()
+        press("Escape")
+        proc.wait(20)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    return title, level, title_continue
+
+
+# ---------------------------------------------------------------- the browser
+
+
+def console_errors(browser):
+    errors = []
+    for e in browser.events:
+        m, p = e["method"], e["params"]
+        if m == "Runtime.exceptionThrown":
+            errors.append("exception: " + str(p["exceptionDetails"].get("exception", {})
+                                              .get("description", p["exceptionDetails"])))
+        elif m == "Runtime.consoleAPICalled" and p["type"] == "log" and any(
+                "Failure" in str(a.get("value", "")) for a in p["args"]):
+            # The game's own failure lines ("Audio_LoadSound: Failure Loading sound...")
+            errors.append("the game reported: " + str(p["args"][0].get("value")))
+        elif m == "Runtime.consoleAPICalled" and p["type"] in ("error", "assert"):
+            errors.append("console.%s: %s" % (p["type"], " ".join(
+                str(a.get("value", a.get("description", ""))) for a in p["args"])))
+        elif m == "Log.entryAdded" and p["entry"]["level"] == "error":
+            errors.append("log: " + p["entry"]["text"])
+    return errors
+
+
+def open_page(chromium, url, extra_args=()):
+    b = cdp.Browser(chromium, extra_args).start()
+    b.call("Runtime.enable")
+    b.call("Log.enable")
+    b.call("Page.enable")
+    b.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1,
+           mobile=False)
+    b.call("Page.navigate", url=url)
+    return b
+
+
+def wait_screen(browser, pred, timeout=20.0):
+    """Screenshots until pred(shot) holds; the last shot and whether it held."""
+    deadline = time.time() + timeout
+    while True:
+        shot = browser.screenshot()
+        if pred(shot):
+            return shot, True
+        if time.time() > deadline:
+            return shot, False
+        time.sleep(0.2)
+
+
+def frame_rate(browser, seconds=2.0):
+    f0, t0 = browser.eval("[Module.frames, performance.now()]")
+    time.sleep(seconds)
+    f1, t1 = browser.eval("[Module.frames, performance.now()]")
+    return (f1 - f0) * 1000.0 / (t1 - t0)
+
+
+def save_png(shot, path):
+    import struct
+    import zlib
+    w, h, rows = shot
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + r for r in rows)
+    open(path, "wb").write(b"\x89PNG\r\n\x1a\n" +
+                           chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                           chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--build", required=True, help="folder for the web build")
+    ap.add_argument("--game", required=True, help="the desktop game program")
+    ap.add_argument("--keep", help="folder to keep the screenshots in")
+    args = ap.parse_args()
+    args.game = os.path.abspath(args.game)
+    args.build = os.path.abspath(args.build)
+
+    chromium = cdp.find_chromium()
+    if not shutil.which("emcc"):
+        print("SKIPPED: the web test needs emscripten (emcc), which is not installed "
+              "(Debian package: emscripten)", flush=True)
+        return SKIP
+    if not chromium:
+        print("SKIPPED: the web test needs Chromium, which is not installed "
+              "(Debian package: chromium; or set CHROMIUM to a browser)", flush=True)
+        return SKIP
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print("SKIPPED: the web test needs %s for the desktop screenshots" % tool)
+            return SKIP
+
+    build = subprocess.run(["sh", os.path.join(args.source, "web", "build.sh"), args.build],
+                           capture_output=True, text=True)
+    if build.returncode != 0:
+        print(build.stdout[-4000:], build.stderr[-4000:])
+        fail("the web build failed")
+    sizes = {}
+    for name in ("index.html", "game.js", "game.wasm", "game.data"):
+        data = open(os.path.join(args.build, name), "rb").read()
+        sizes[name] = (len(data), len(gzip.compress(data, 9)))
+
+    work = tempfile.mkdtemp(prefix="web-test-")
+    problems = []
+    browsers = []
+    try:
+        title, level, title_continue = desktop_shots(args.game, args.source, work)
+
+        sys.path.insert(0, os.path.join(args.source, "web"))
+        import serve
+        server = serve.make_server(args.build, 0)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        url = "http://127.0.0.1:%d/" % server.server_address[1]
+
+        # A first visit: the title, a level, back to the title and out.
+        b = open_page(chromium, url)
+        browsers.append(b)
+        b.wait_for("window.Module && Module.frames > 0", 60, "the first frame")
+        first_frame = b.eval("Module.firstFrameTime")
+        shot, same = wait_screen(b, lambda s: differences(s, title) == 0)
+        if not same:
+            problems.append("the title differs from the desktop's in %d pixels" %
+                            differences(shot, title))
+        if not b.eval("document.activeElement === document.getElementById('game')"):
+            problems.append("the game's canvas does not have the keyboard after loading")
+        fps_title = frame_rate(b)
+
+        b.eval("window.__kept = []; window.addEventListener('keydown', "
+               "function (e) { __kept.push(e.key + ':' + e.defaultPrevented); })")
+        b.tap("Space")
+        label = white_in_label(level)
+        shot, started = wait_screen(b, lambda s: white_in_label(s) == label)
+        if not started or not label:
+            problems.append("Space did not start level 1.1 (its label differs from the "
+                            "desktop's)")
+        time.sleep(2.0)  # the camera glides from the origin to the player
+        fps_level = frame_rate(b)
+        before = b.screenshot()
+        b.key("ArrowRight", True)
+        time.sleep(1.0)
+        b.key("ArrowRight", False)
+        time.sleep(0.5)
+        after = b.screenshot()
+        dx, best, still = view_shift(before, after)
+        if dx < 16 or best > still / 2:
+            problems.append("a held Right arrow did not move the view (best shift %d px, "
+                            "difference %.1f against %.1f unmoved)" % (dx, best, still))
+        kept = b.eval("__kept")
+        if kept != [" :true", "ArrowRight:true"]:
+            problems.append("the game's keys reach the page unhandled: %s" % kept)
+
+        b.tap("Escape")
+        wait_screen(b, lambda s: differences(s, title_continue) == 0, 10)
+        b.tap("Escape")
+        ended = b.wait_for("Module.webEnded && Module.webStored > 0 && "
+                           "document.getElementById('note').innerText", 10,
+                           "the ended page") or ""
+        if "The game has ended" not in ended:
+            problems.append("leaving from the title shows no ended page (%r)" % ended)
+        b.call("Page.reload")
+        b.wait_for("window.Module && Module.frames > 0", 60, "the first frame after a reload")
+        shot, same = wait_screen(b, lambda s: differences(s, title_continue) == 0)
+        if not same:
+            problems.append("after Escape, Escape and a reload the title differs from the "
+                            "desktop's title with Continue in %d pixels" %
+                            differences(shot, title_continue))
+            if args.keep:
+                save_png(shot, os.path.join(args.keep, "web_reload.png"))
+
+        # A second visitor, who starts a game and leaves the page without quitting.
+        b2 = open_page(chromium, url)
+        browsers.append(b2)
+        b2.wait_for("window.Module && Module.frames > 0", 60, "the first frame")
+        wait_screen(b2, lambda s: differences(s, title) == 0)
+        b2.tap("Space")
+        wait_screen(b2, lambda s: white_in_label(s) == label)
+        b2.call("Page.navigate", url="about:blank")
+        time.sleep(0.5)
+        b2.call("Page.navigate", url=url)
+        b2.wait_for("window.Module && Module.frames > 0", 60, "the first frame on return")
+        shot, same = wait_screen(b2, lambda s: differences(s, title_continue) == 0)
+        if not same:
+            problems.append("a page left during a game did not save it: the title on "
+                            "return differs from the title with Continue in %d pixels" %
+                            differences(shot, title_continue))
+
+        for browser in browsers:
+            problems += ["console error: " + e for e in console_errors(browser)]
+
+        # A browser without WebGL, then one without WebAssembly: a message, no game.
+        b3 = open_page(chromium, url, ["--disable-webgl"])
+        browsers.append(b3)
+        for lacking in ("WebGL", "WebAssembly"):
+            if lacking == "WebAssembly":
+                b3.call("Page.addScriptToEvaluateOnNewDocument",
+                        source="delete window.WebAssembly;")
+                b3.call("Page.reload")
+            try:
+                b3.wait_for("document.readyState === 'complete' && "
+                            "document.getElementById('note').innerText.indexOf('needs %s') >= 0"
+                            % lacking, 15, "the message about " + lacking)
+            except TimeoutError:
+                problems.append("a browser without %s is shown no message (%r)" % (
+                    lacking, b3.eval("document.getElementById('note').innerText")))
+
+        print("bundle (bytes, gzipped): " + ", ".join(
+            "%s %d (%d)" % (k, v[0], v[1]) for k, v in sizes.items()))
+        print("first frame %.0f ms after navigation; %.1f frames per second on the title, "
+              "%.1f in level 1.1" % (first_frame, fps_title, fps_level))
+        if args.keep:
+            for name, s in (("desktop_title", title), ("desktop_level", level),
+                            ("web_level_before", before), ("web_level_after", after)):
+                save_png(s, os.path.join(args.keep, name + ".png"))
+    finally:
+        for browser in browsers:
+            browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    if problems:
+        for p in problems:
+            print("FAILED: " + p)
+        return 1
+    print("web version: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
