@@ -1,9 +1,13 @@
 // The world: the list of live entities, the fixed-rate world step and game
 // loop, the drawing pass and camera, light propagation and positional sound.
+// Depends on: Entity (records, collisions, tints), the platform's Draw (frame
+// loop, clearing), Input, Time (profiling), Audio (positional sound), Sys for memory.
 #include "engine/GameLib.h"
+#include "engine/GameLib_internal.h"
 
 #include "platform/Draw.h"
 #include "platform/Input.h"
+#include "platform/Sys.h"
 #include "platform/Time.h"
 
 #include <math.h>
@@ -12,14 +16,6 @@
 #include <string.h>
 
 // ---- Entity registry ----
-
-// Slot states of _entity_flag.
-enum {
-  EntitySlot_Listed = 1,
-  EntitySlot_Emptied = 0,   // pointer is null
-  EntitySlot_Removed = -1,  // destroyed at the next compaction
-  EntitySlot_Unref = -2     // dropped at the next compaction, not destroyed
-};
 
 // The list, walked by index by every pass below. Whenever _entities_compactate
 // is clear, every slot below _n_entities is listed with a non-null pointer.
@@ -34,13 +30,8 @@ static int _entities_compactate = 0;
 void GameLib_AddEntity(Entity* e) {
   if (_n_entities >= _n_entities_res) {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
-    Entity** ents = (Entity**)malloc(sizeof(Entity*) * res);
-    int* flags = (int*)malloc(sizeof(int) * res);
-    if (!ents || !flags) {
-      printf("GameLib_AddEntity: out of memory growing the entity list to %d.\n", res);
-      fflush(stdout);
-      exit(1);
-    }
+    Entity** ents = (Entity**)Sys_Alloc("GameLib_AddEntity", sizeof(Entity*) * res);
+    int* flags = (int*)Sys_Alloc("GameLib_AddEntity", sizeof(int) * res);
     if (_n_entities > 0) {
       memcpy(ents, _entity, sizeof(Entity*) * _n_entities);
       memcpy(flags, _entity_flag, sizeof(int) * _n_entities);
@@ -154,7 +145,7 @@ Entity* GameLib_GetEntity(int i) {
   return (i >= 0 && i < _n_entities) ? _entity[i] : nullptr;
 }
 int GameLib_EntityState(int i) {
-  return (i >= 0 && i < _n_entities) ? _entity_flag[i] : 0;
+  return (i >= 0 && i < _n_entities) ? _entity_flag[i] : EntitySlot_Emptied;
 }
 int GameLib_EntitiesLocked() {
   return _entities_lock;

@@ -36,14 +36,18 @@ void GameLib_ForEachEnt(int (*func)(Entity* e));
 // Opens a walk: a compaction, then the lock that defers removals.
 void GameLib_BeginEntityWalk();
 
-// Inspection of the list, for tools and tests.
+// States of a slot in the list.
+enum EntitySlot {
+  EntitySlot_Listed = 1,
+  EntitySlot_Emptied = 0,   // the pointer is null
+  EntitySlot_Removed = -1,  // destroyed at the next compaction
+  EntitySlot_Unref = -2     // dropped at the next compaction, not destroyed
+};
+
+// Reading the list, for tools that watch a level being played.
 int GameLib_NumEntities();         // slots in use, pending ones included
-int GameLib_EntityCapacity();      // allocated slots; 0 before the first addition
 Entity* GameLib_GetEntity(int i);  // pointer in slot i; null if emptied or out of range
-int GameLib_EntityState(
-    int i);  // slot state: 1 listed, 0 emptied, -1 to destroy, -2 unreferenced; 0 out of range
-int GameLib_EntitiesLocked();   // 1 while removals are deferred
-int GameLib_EntitiesPending();  // 1 while a removal waits for a compaction
+int GameLib_EntityState(int i);    // an EntitySlot; EntitySlot_Emptied out of range
 
 // ---- Light propagation ----
 // Tints are recomputed lazily: changes only mark entities with EntityFlag_UpdateLight.

@@ -1,13 +1,14 @@
 // The entity record: life through a free list, movement and friction, the
 // collision response and overlap triggers, and the per-entity tint.
 // All physics in single precision; the quirks noted below are part of the feel.
+// Depends on: Util (vectors, swept test), the platform's Draw and Anim for
+// drawing, Sys for memory.
 #include "physics/Entity.h"
 
 #include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include "platform/Draw.h"
+#include "platform/Sys.h"
 
 // Head of the free list, chained through next, most recently destroyed first.
 // Records are never given back to the allocator.
@@ -19,13 +20,8 @@ Entity* Entity_New() {
     e = _free_entity;
     _free_entity = (Entity*)e->next;
   } else {
-    // calloc so that bod_offset, which nothing sets, is never read uninitialised.
-    e = (Entity*)calloc(1, sizeof(Entity));
-    if (!e) {
-      printf("Entity_New: out of memory allocating an entity.\n");
-      fflush(stdout);
-      exit(1);
-    }
+    // Zeroed, so that bod_offset, which nothing sets, is never read uninitialised.
+    e = (Entity*)Sys_Alloc("Entity_New", sizeof(Entity));
   }
 
   e->type = 0;
@@ -63,30 +59,14 @@ void Entity_Destroy(Entity* e) {
 
 Entity* Entity_Copy(Entity* e) {
   Entity* n = Entity_New();
-  n->type = e->type;
-  vec2_copy(n->pos, e->pos);
-  n->flags = e->flags;
-  n->zorder = e->zorder;
-  vec2_copy(n->vel, e->vel);
-  n->radius = e->radius;
-  n->mass = e->mass;
-  n->elast = e->elast;
-  n->fric_static = e->fric_static;
-  n->fric_dynamic = e->fric_dynamic;
-  AnimPlay_Copy(&n->anim, &e->anim);
-  for (int i = 0; i < 4; i++) {
-    n->color[i] = e->color[i];
-    n->light[i] = e->light[i];
-  }
-  n->oncopy = e->oncopy;
-  n->ondelete = e->ondelete;
-  n->proc = e->proc;
-  n->postproc = e->postproc;
-  n->collision = e->collision;
-  n->overlap = e->overlap;
-  n->A = e->A;
-  n->child = e->child;
-  // bod_offset and next are left as Entity_New gave them.
+  // Everything is taken from e but the two fields that stay the copy's own:
+  // bod_offset (whatever the record held) and next (null, as Entity_New left it).
+  vec2 bod_offset;
+  vec2_copy(bod_offset, n->bod_offset);
+  void* next = n->next;
+  *n = *e;
+  vec2_copy(n->bod_offset, bod_offset);
+  n->next = next;
 
   if (n->oncopy) {
     n->oncopy(n);

@@ -1,5 +1,6 @@
 // Vectors and the swept circle test. Everything stays in single precision:
 // the game's collision feel was tuned on these exact float results.
+// Depends on: the C maths library only.
 #include "physics/Util.h"
 
 #include <math.h>

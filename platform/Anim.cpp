@@ -1,9 +1,11 @@
 // Sprite-strip animations and their players.
-// Depends on: Draw for loading the strip and drawing its slices.
+// Depends on: Draw for loading the strip and drawing its slices, Sys for memory.
 #include "platform/Anim.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+
+#include "platform/Sys.h"
 
 struct Animation {
   DrawImg img;  // the strip; its offset is the animation's drawing offset
@@ -25,11 +27,7 @@ Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
   if (!img) return nullptr;
   int width = 0, height = 0;
   Draw_GetSize(img, &width, &height);
-  Animation* a = (Animation*)malloc(sizeof(Animation));
-  if (!a) {
-    printf("Anim_LoadAnim: Out of memory.\n");
-    exit(1);
-  }
+  Animation* a = (Animation*)Sys_Alloc("Anim_LoadAnim", sizeof(Animation));
   a->img = img;
   a->w = width / frames;
   a->fps = fps;

@@ -3,14 +3,16 @@
 // The device callback runs on the library's audio thread; the two channel
 // lists (and the records on them) are the only state it shares with the main
 // thread, and the main thread edits them only under the audio lock.
-// Depends on: SDL 1.2 (audio device, wave loader).
+// Depends on: SDL 1.2 (audio device, wave loader), Sys for memory.
 #include "platform/Audio.h"
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/Sys.h"
 
 #if SDL_BYTEORDER != SDL_LIL_ENDIAN
 #error "The mixer writes its 16-bit little-endian frames as native samples."
@@ -33,24 +35,15 @@ typedef struct Tag_AudioChan {
   struct Tag_AudioChan* next;  // link in _channels or _free_channels
 } AudioChan;
 
-static AudioWave* _waves = NULL;
-static AudioChan* _channels = NULL;       // playing or just finished, newest first
-static AudioChan* _free_channels = NULL;  // finished, kept for reuse
-static int _n_allocated = 0;              // channel records ever allocated
+static AudioWave* _waves = nullptr;
+static AudioChan* _channels = nullptr;       // playing or just finished, newest first
+static AudioChan* _free_channels = nullptr;  // finished, kept for reuse
+static int _n_allocated = 0;                 // channel records ever allocated
 
 static int _device_open = 0;  // the callback runs on the audio thread
 static int _mixing = 0;       // someone calls the callback: device or offline
 
-static const int MixerClamp = 16384;  // half scale: loud overlaps saturate here
-
-static void* Audio_Alloc(size_t size, const char* func) {
-  void* p = calloc(1, size);
-  if (!p) {
-    printf("%s: Failure allocating memory.\n", func);
-    exit(1);
-  }
-  return p;
-}
+constexpr int kMixerClamp = 16384;  // half scale: loud overlaps saturate here
 
 // Volume 0..1 to 0..255, truncated toward zero. Out of range gains stick at
 // the nearest end instead of wrapping round in 8 bits (1.01 would be 1).
@@ -86,7 +79,7 @@ int Audio_Init() {
   wanted.channels = 2;
   wanted.samples = 1024;
   wanted.callback = Audio_MixerCallback;
-  wanted.userdata = NULL;
+  wanted.userdata = nullptr;
   if (SDL_OpenAudio(&wanted, &obtained) < 0) {
     printf("Audio_Init: Failure opening audio.\n");
     printf("Audio_Init: SDL Error: %s\n", SDL_GetError());
@@ -119,7 +112,7 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
   memset(stream, 0, (size_t)l);
   Sint16* out = (Sint16*)stream;
 
-  AudioChan* prevchan = NULL;
+  AudioChan* prevchan = nullptr;
   AudioChan* chan = _channels;
   while (chan) {
     AudioChan* next = chan->next;
@@ -142,7 +135,7 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
       len_mix = (Uint32)len;
     } else {
       len_mix = chan_remain;
-      chan->wave = NULL;  // retired by the next call, not this one
+      chan->wave = nullptr;  // retired by the next call, not this one
     }
 
     const int leftvol = chan->leftvol;
@@ -150,13 +143,13 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
     for (Uint32 i = 0; i < len_mix; i++) {
       const int s = samples[i];
       int temp = out[2 * i] + ((s * leftvol) >> 8);
-      out[2 * i] = (Sint16)(temp > MixerClamp    ? MixerClamp
-                            : temp < -MixerClamp ? -MixerClamp
-                                                 : temp);
+      out[2 * i] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
+                            : temp < -kMixerClamp ? -kMixerClamp
+                                                  : temp);
       temp = out[2 * i + 1] + ((s * rightvol) >> 8);
-      out[2 * i + 1] = (Sint16)(temp > MixerClamp    ? MixerClamp
-                                : temp < -MixerClamp ? -MixerClamp
-                                                     : temp);
+      out[2 * i + 1] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
+                                : temp < -kMixerClamp ? -kMixerClamp
+                                                      : temp);
     }
     chan->pos += len_mix;
     prevchan = chan;
@@ -229,27 +222,27 @@ int Audio_CheckWave(const unsigned char* bytes, size_t size, AudioWaveInfo* info
   return 0;
 }
 
-// Reads a whole file of at most AUDIO_MAX_WAVE_BYTES; null with the reason in why.
+// Reads a whole file of at most kAudioMaxWaveBytes; null with the reason in why.
 static unsigned char* Audio_ReadFile(const char* filename, size_t* size, char* why, size_t whylen) {
   FILE* f = fopen(filename, "rb");
   if (!f) {
     snprintf(why, whylen, "Couldn't open %s", filename);
-    return NULL;
+    return nullptr;
   }
   long end = -1;
   if (fseek(f, 0, SEEK_END) == 0) end = ftell(f);
-  unsigned char* bytes = NULL;
+  unsigned char* bytes = nullptr;
   if (end < 0 || fseek(f, 0, SEEK_SET) != 0) {
     snprintf(why, whylen, "Couldn't read %s", filename);
-  } else if (end > AUDIO_MAX_WAVE_BYTES) {
+  } else if (end > kAudioMaxWaveBytes) {
     snprintf(why, whylen, "the file holds %ld bytes, more than the %d a sound may take", end,
-             AUDIO_MAX_WAVE_BYTES);
+             kAudioMaxWaveBytes);
   } else {
-    bytes = (unsigned char*)Audio_Alloc((size_t)end + 1, "Audio_LoadSound");
+    bytes = (unsigned char*)Sys_Alloc("Audio_LoadSound", (size_t)end + 1);
     if (fread(bytes, 1, (size_t)end, f) != (size_t)end) {
       snprintf(why, whylen, "Couldn't read %s", filename);
       free(bytes);
-      bytes = NULL;
+      bytes = nullptr;
     }
   }
   fclose(f);
@@ -276,15 +269,15 @@ AudioSnd Audio_LoadSound(const char* filename) {
     free(bytes);
     printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
     printf("Audio_LoadSound: SDL Error: %s\n", why);
-    return NULL;
+    return nullptr;
   }
   if (info.format != 1 || info.rate != 44100 || info.bits != 16 || info.channels != 1) {
     free(bytes);
     Audio_FormatRefused(filename, info.format, info.rate, info.bits, info.channels);
-    return NULL;
+    return nullptr;
   }
 
-  AudioWave* wave = (AudioWave*)Audio_Alloc(sizeof(AudioWave), "Audio_LoadSound");
+  AudioWave* wave = (AudioWave*)Sys_Alloc("Audio_LoadSound", sizeof(AudioWave));
 #ifdef __EMSCRIPTEN__
   // The web library has no wave loader; the checked header says where the
   // samples lie, which is where the desktop's loader finds them too.
@@ -292,7 +285,7 @@ AudioSnd Audio_LoadSound(const char* filename) {
   wave->spec.format = AUDIO_S16LSB;
   wave->spec.channels = 1;
   wave->len = (Uint32)info.size;
-  wave->buffer = (Uint8*)Audio_Alloc(info.size + 1, "Audio_LoadSound");
+  wave->buffer = (Uint8*)Sys_Alloc("Audio_LoadSound", info.size + 1);
   memcpy(wave->buffer, bytes + info.offset, info.size);
   free(bytes);
 #else
@@ -303,7 +296,7 @@ AudioSnd Audio_LoadSound(const char* filename) {
     printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
     free(bytes);
     free(wave);
-    return NULL;
+    return nullptr;
   }
   free(bytes);
   if (wave->spec.format != AUDIO_S16LSB || wave->spec.freq != 44100 || wave->spec.channels != 1) {
@@ -311,7 +304,7 @@ AudioSnd Audio_LoadSound(const char* filename) {
                         wave->spec.channels);
     SDL_FreeWAV(wave->buffer);
     free(wave);
-    return NULL;
+    return nullptr;
   }
 #endif
 
@@ -329,7 +322,7 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
   if (chan) _free_channels = chan->next;
   Audio_Unlock();
   if (!chan) {
-    chan = (AudioChan*)Audio_Alloc(sizeof(AudioChan), "Audio_PlaySound");
+    chan = (AudioChan*)Sys_Alloc("Audio_PlaySound", sizeof(AudioChan));
     _n_allocated++;
   }
 

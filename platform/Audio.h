@@ -20,7 +20,7 @@ typedef struct {
 } AudioWaveInfo;
 
 // Largest wave file Audio_LoadSound reads (a sound effect is far smaller).
-#define AUDIO_MAX_WAVE_BYTES (16 * 1024 * 1024)
+constexpr int kAudioMaxWaveBytes = 16 * 1024 * 1024;
 
 // Checks the RIFF header of the wave file image bytes[0..size): every chunk up to
 // "data" fits in the file and a "fmt " chunk of at least 16 bytes comes before it.
@@ -40,7 +40,7 @@ void Audio_Frame();
 
 // Loads a 16-bit mono 44100 Hz wave file. Returns null (after printing the
 // file name and the reason) when it is missing, unreadable, larger than
-// AUDIO_MAX_WAVE_BYTES, fails Audio_CheckWave or holds another format.
+// kAudioMaxWaveBytes, fails Audio_CheckWave or holds another format.
 AudioSnd Audio_LoadSound(const char* filename);
 
 // Starts one playing instance of snd with volumes 0 to 1 (x 255, truncated;

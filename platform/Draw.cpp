@@ -1,7 +1,7 @@
 // Window, frame loop, images, text and screenshots.
 // Depends on: SDL 1.2 (window, events, bitmap files), OpenGL 1.1 fixed function,
 // Time for pacing, Input and Audio for their per-step and per-frame hooks,
-// FontData for the built-in glyphs.
+// FontData for the built-in glyphs, Sys for memory.
 #include "platform/Draw.h"
 
 #include <stdarg.h>
@@ -24,6 +24,7 @@
 #include "platform/Audio.h"
 #include "platform/FontData.h"
 #include "platform/Input.h"
+#include "platform/Sys.h"
 #include "platform/Time.h"
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -57,18 +58,9 @@ static const long long min_t_frame = 16000;  // least microseconds per drawn fra
 static void (*_leave)() = nullptr;           // saves when the program may stop unasked
 
 // Largest side a bitmap may claim; anything above is taken for a corrupt header.
-static const int kMaxBitmapSide = 16384;
+constexpr int kMaxBitmapSide = 16384;
 
 // ---------------------------------------------------------------- helpers
-
-static void* Draw_Alloc(const char* func, size_t size) {
-  void* p = malloc(size);
-  if (!p) {
-    printf("%s: Out of memory.\n", func);
-    exit(1);
-  }
-  return p;
-}
 
 // Sets the SDL error from a printf format, formatted here: the SDL_SetError of
 // some SDL 1.2 libraries knows no length modifiers and prints "%lld" as "lld".
@@ -485,7 +477,7 @@ unsigned int Draw_UploadGLTexture(SDL_Surface* surf) {
 DrawImg Draw_LoadImage(const char* filename) {
   SDL_Surface* surf = Draw_LoadSurface(filename);
   if (!surf) return nullptr;
-  DrawImage* img = (DrawImage*)Draw_Alloc("Draw_LoadImage", sizeof(DrawImage));
+  DrawImage* img = (DrawImage*)Sys_Alloc("Draw_LoadImage", sizeof(DrawImage));
   img->surf = surf;
   img->tex = Draw_UploadGLTexture(surf);
   img->x = 0;
@@ -580,10 +572,7 @@ static SDL_Surface* Draw_CreateBGRASurface(const char* func, int w, int h) {
   // not seen by every build of the library.
   SDL_Surface* surf =
       SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
-  if (!surf) {
-    printf("%s: Out of memory.\n", func);
-    exit(1);
-  }
+  if (!surf) Sys_OutOfMemory(func);
   SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
   return surf;
 }
@@ -625,7 +614,7 @@ void Draw_SaveScreenshoot(const char* filename) {
 
   // GL hands the rows bottom first.
   int row = _width * 4;
-  unsigned char* tmp = (unsigned char*)Draw_Alloc("Draw_SaveScreenshoot", (size_t)row);
+  unsigned char* tmp = (unsigned char*)Sys_Alloc("Draw_SaveScreenshoot", (size_t)row);
   unsigned char* pixels = (unsigned char*)surf->pixels;
   for (int i = 0; i < _height / 2; i++) {
     unsigned char* a = pixels + i * surf->pitch;
@@ -671,7 +660,7 @@ SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned 
 }
 
 DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-  DrawFont* f = (DrawFont*)Draw_Alloc("Draw_DefaultFont", sizeof(DrawFont));
+  DrawFont* f = (DrawFont*)Sys_Alloc("Draw_DefaultFont", sizeof(DrawFont));
   f->img.surf = Draw_DefaultFontSurface(r, g, b, a);
   f->img.tex = Draw_UploadGLTexture(f->img.surf);
   f->img.x = 0;
@@ -691,7 +680,7 @@ DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
   }
   SDL_Surface* surf = Draw_LoadSurface(fichero);
   if (!surf) return nullptr;
-  DrawFont* f = (DrawFont*)Draw_Alloc("Draw_LoadFont", sizeof(DrawFont));
+  DrawFont* f = (DrawFont*)Sys_Alloc("Draw_LoadFont", sizeof(DrawFont));
   f->img.surf = surf;
   f->img.tex = Draw_UploadGLTexture(surf);
   f->img.x = 0;

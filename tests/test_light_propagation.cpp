@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/GameLib_internal.h"
 
 namespace {
 

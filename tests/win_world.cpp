@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/GameLib_internal.h"
 #include "tests/bmpfile.h"
 
 namespace {

@@ -1,0 +1,81 @@
+// Operating-system services below the window: memory that must not fail, and
+// replacing a file safely.
+// Depends on: the C library; fsync and rename (POSIX) or _commit and MoveFileExA (Windows).
+#include "platform/Sys.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+void Sys_OutOfMemory(const char* func) {
+  printf("%s: Out of memory.\n", func);
+  fflush(stdout);
+  exit(1);
+}
+
+void* Sys_Alloc(const char* func, size_t size) {
+  void* p = calloc(1, size);
+  if (!p) Sys_OutOfMemory(func);
+  return p;
+}
+
+// Pushes what the C library has handed to the system on to the disk.
+static int Sys_SyncFile(FILE* f) {
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+static int Sys_MoveOver(const char* from, const char* to) {
+#ifdef _WIN32
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return rename(from, to) == 0;
+#endif
+}
+
+int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,
+                    FILE* (*open)(const char* path, const char* mode)) {
+  size_t plen = strlen(path);
+  char* tmp = (char*)Sys_Alloc(who, plen + 5);
+  memcpy(tmp, path, plen);
+  memcpy(tmp + plen, ".tmp", 5);
+
+  const char* failed = nullptr;
+  int err = 0;
+  FILE* f = open ? open(tmp, "wb") : fopen(tmp, "wb");
+  if (!f) {
+    failed = "cannot create";
+    err = errno;
+  } else {
+    if (fwrite(data, 1, len, f) != len)
+      failed = "cannot write";
+    else if (fflush(f) != 0)
+      failed = "cannot flush";
+    else if (!Sys_SyncFile(f))
+      failed = "cannot sync";
+    if (failed) err = errno;
+    if (fclose(f) != 0 && !failed) {
+      failed = "cannot close";
+      err = errno;
+    }
+    if (!failed && !Sys_MoveOver(tmp, path)) {
+      failed = "cannot rename it into place";
+      err = errno;
+    }
+    if (failed) remove(tmp);
+  }
+  if (failed) {
+    printf("%s: %s: %s (%s); %s keeps its old content.\n", who, tmp, failed, strerror(err), path);
+  }
+  free(tmp);
+  return failed ? 0 : 1;
+}

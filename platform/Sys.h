@@ -1,0 +1,24 @@
+// Operating-system services below the window: memory that must not fail, and
+// replacing a file so that a crash never leaves it half written.
+#ifndef PLATFORM_SYS_H
+#define PLATFORM_SYS_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+// Prints "<func>: Out of memory." and ends the program with status 1. Never returns.
+[[noreturn]] void Sys_OutOfMemory(const char* func);
+
+// size zeroed bytes from the allocator; never null (Sys_OutOfMemory(func) instead).
+void* Sys_Alloc(const char* func, size_t size);
+
+// Gives path the content data[0, len) through "<path>.tmp" in the same folder:
+// written, flushed to the disk, then moved over path in one step, so path holds
+// its old content or the whole new one whenever the program stops. open (null:
+// fopen) opens the temporary file. 1 on success; 0 on any failure, with the line
+// "<who>: <path>.tmp: <what failed> (<reason>); <path> keeps its old content."
+// printed, path untouched and the temporary file removed.
+int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,
+                    FILE* (*open)(const char* path, const char* mode));
+
+#endif
