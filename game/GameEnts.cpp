@@ -1,14 +1,16 @@
 // Kinds of entity, their assets, templates and behaviours.
 // Assets and templates are built once by GameEnts_Init and never released;
 // every live entity is a copy of a template. The behaviours run inside the
-// world step and report the state of play through game/main.h.
+// world step and report the state of play through game/main_progress.h.
+// Depends on: GameLib (registry, lights, sound), Entity, the platform's Draw,
+// Anim, Audio, Input and Time.
 #include "game/GameEnts.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <math.h>
 
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 
@@ -172,7 +174,7 @@ Entity* GameEnts_Template(const char* name) {
   return nullptr;
 }
 
-static void LoadAssets() {
+static void GameEnts_LoadAssets() {
   for (const PictureAsset& p : _pictures) {
     if (p.frames == 0) {
       DrawImg img = Draw_LoadImage(p.file);
@@ -188,7 +190,7 @@ static void LoadAssets() {
 }
 
 void GameEnts_Init() {
-  LoadAssets();
+  GameEnts_LoadAssets();
 
   Entity* base = Entity_New();
   base->mass = -1.0f;
@@ -348,7 +350,7 @@ void GameEnts_Init() {
 // ---- Behaviours ----
 
 // Copies template `t` to `at`'s position and adds it to the world.
-static Entity* Spawn(Entity* t, Entity* at) {
+static Entity* GameEnts_Spawn(Entity* t, Entity* at) {
   Entity* e = Entity_Copy(t);
   vec2_copy(e->pos, at->pos);
   GameLib_AddEntity(e);
@@ -356,7 +358,7 @@ static Entity* Spawn(Entity* t, Entity* at) {
 }
 
 // Sounds come from where the named entity is, truncated to whole pixels.
-static void SoundAt(AudioSnd snd, Entity* e) {
+static void GameEnts_SoundAt(AudioSnd snd, Entity* e) {
   GameLib_PlaySound(snd, (int)e->pos[0], (int)e->pos[1]);
 }
 
@@ -423,7 +425,7 @@ void barrel_proc(Entity* e, int ft) {
   unsigned int tnow = (unsigned int)(Time_GetTime() / 1000);
   // Scrape at most every 250 ms of clock time, whatever the step rate.
   if (tnow - (unsigned int)e->A > 250u) {
-    SoundAt(snd_drag, e);
+    GameEnts_SoundAt(snd_drag, e);
     e->A = (int)tnow;
   }
 }
@@ -434,13 +436,13 @@ void hole_spiked_overlap(Entity* e1, Entity* e2) {
     e1->overlap = nullptr;
     GameLib_DelEntity(e1);
     GameLib_DelEntity(e2);
-    Spawn(ent_hole_filled, e1);
-    SoundAt(snd_fillhole, e2);
+    GameEnts_Spawn(ent_hole_filled, e1);
+    GameEnts_SoundAt(snd_fillhole, e2);
   } else if (e2->type == Ent_Player) {
-    Spawn(ent_player_broken, e2);
-    SoundAt(snd_burn, e2);
+    GameEnts_Spawn(ent_player_broken, e2);
+    GameEnts_SoundAt(snd_burn, e2);
     GameLib_DelEntity(e2);
-    game_level_reset = 1;
+    game_level_reset = GameLevelReset_Died;
   }
 }
 
@@ -448,13 +450,13 @@ void hole_lava_overlap(Entity* e1, Entity* e2) {
   (void)e1;
   if (e2->type == Ent_Barrel) {
     GameLib_DelEntity(e2);
-    Spawn(ent_fire, e2);
-    SoundAt(snd_burn, e2);
+    GameEnts_Spawn(ent_fire, e2);
+    GameEnts_SoundAt(snd_burn, e2);
   } else if (e2->type == Ent_Player) {
     GameLib_DelEntity(e2);
-    game_level_reset = 1;
-    Spawn(ent_fire, e2);
-    SoundAt(snd_burn, e2);
+    game_level_reset = GameLevelReset_Died;
+    GameEnts_Spawn(ent_fire, e2);
+    GameEnts_SoundAt(snd_burn, e2);
   }
 }
 
@@ -464,13 +466,13 @@ int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
   // An arrow starts inside its own shooter, and arrows cross each other.
   if (e2->type == Ent_ArrowShooter || e2->type == Ent_Arrow) return 0;
   if (e2->type == Ent_Player) {
-    Spawn(ent_player_broken, e2);
+    GameEnts_Spawn(ent_player_broken, e2);
     GameLib_DelEntity(e2);
-    SoundAt(snd_burn, e2);
-    game_level_reset = 1;
+    GameEnts_SoundAt(snd_burn, e2);
+    game_level_reset = GameLevelReset_Died;
   }
   GameLib_DelEntity(e1);
-  SoundAt(snd_arrowhit, e1);
+  GameEnts_SoundAt(snd_arrowhit, e1);
   return 0;
 }
 
@@ -484,8 +486,8 @@ void arrowshooter_proc(Entity* e, int ft) {
     e->A--;
     return;
   }
-  Spawn(e->child, e);
-  SoundAt(snd_shootarrow, e);
+  GameEnts_Spawn(e->child, e);
+  GameEnts_SoundAt(snd_shootarrow, e);
   e->A = 60;
 }
 
@@ -502,7 +504,7 @@ void savepoint_overlap(Entity* e1, Entity* e2) {
   if (e2->type != Ent_Player) return;
   if (e1->A != game_level_point) {
     game_level_point = e1->A;
-    SoundAt(snd_savepoint, e1);
+    GameEnts_SoundAt(snd_savepoint, e1);
   }
   if (e1 == _savepoint) return;
   AnimPlay_SetAnim(&e1->anim, anim_savepoint_active);
@@ -522,14 +524,14 @@ void exitpoint_overlap(Entity* e1, Entity* e2) {
   if (e2->type != Ent_Player) return;
   game_level++;
   game_level_point = 1;
-  game_level_reset = 2;
+  game_level_reset = GameLevelReset_LevelComplete;
   GameLib_DelEntity(e2);
-  SoundAt(snd_exitpoint, e1);
+  GameEnts_SoundAt(snd_exitpoint, e1);
 }
 
 void endpoint_overlap(Entity* e1, Entity* e2) {
   if (e2->type != Ent_Player) return;
-  game_level_reset = 3;
+  game_level_reset = GameLevelReset_GameFinished;
   GameLib_DelEntity(e2);
-  SoundAt(snd_exitpoint, e1);
+  GameEnts_SoundAt(snd_exitpoint, e1);
 }

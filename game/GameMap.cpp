@@ -3,6 +3,7 @@
 // two-character cells (symbol, parameter). Floor tiles go under walkable cells,
 // an edge tile chosen from the left and right neighbours; the player is placed
 // last, on the first save point with the requested number.
+// Depends on: GameLib (registry), GameEnts (templates).
 #include "game/GameMap.h"
 
 #include "engine/GameLib.h"
@@ -66,7 +67,7 @@ int GameMapAux_CreatePlayer(Entity* ent) {
 }
 
 // The template a map symbol places, or null for none.
-static Entity* ObjectOf(char c) {
+static Entity* GameMapAux_ObjectOf(char c) {
   switch (c) {
     case '#': return ent_column;
     case 'm': return ent_column_faded;
@@ -87,7 +88,7 @@ static Entity* ObjectOf(char c) {
 }
 
 // Floor tile for a mask of 4 (floor on the left), 2 (floor here), 1 (on the right).
-static Entity* FloorOf(int mask) {
+static Entity* GameMapAux_FloorOf(int mask) {
   switch (mask) {
     case 7: return ent_floor;
     case 6: return ent_floor_right;
@@ -98,16 +99,16 @@ static Entity* FloorOf(int mask) {
 }
 
 // Creates the floor tiles and objects of row j; `cells` never exceeds what a row holds.
-static void BuildRow(const char* line, int cells, int j) {
+static void GameMapAux_BuildRow(const char* line, int cells, int j) {
   for (int i = 0; i < cells; i++) {
     char sym = line[2 * i];
     int mask = 0;
     if (i > 0 && GameMapAux_IsFloor(line[2 * (i - 1)])) mask |= 4;
     if (GameMapAux_IsFloor(sym)) mask |= 2;
     if (i < cells - 1 && GameMapAux_IsFloor(line[2 * (i + 1)])) mask |= 1;
-    if (Entity* tile = FloorOf(mask)) GameMapAux_CreateEnt(tile, i, j);
+    if (Entity* tile = GameMapAux_FloorOf(mask)) GameMapAux_CreateEnt(tile, i, j);
 
-    Entity* obj = ObjectOf(sym);
+    Entity* obj = GameMapAux_ObjectOf(sym);
     if (!obj) continue;
     Entity* e = GameMapAux_CreateEnt(obj, i, j);
     if (sym == 'S') e->A = (unsigned char)line[2 * i + 1] - '0';
@@ -154,7 +155,7 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
   // Missing rows make nothing, so reading stops at the end of the file.
   for (int j = 0; j < height && !feof(f); j++) {
     Aux_Linea(f, line);
-    BuildRow(line, cells, j);
+    GameMapAux_BuildRow(line, cells, j);
   }
   fclose(f);
 

@@ -1,4 +1,5 @@
 // The executable's entry point; everything else lives in the game library.
+// Depends on: main.
 #include "game/main.h"
 
 int main(int argc, char** argv) {

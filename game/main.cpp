@@ -1,28 +1,25 @@
 // The program entry and its three screens: title, game and end; the save file.
-// Depends on the world engine (GameLib), the catalogue (GameEnts) and the
-// level loader (GameMap); all drawing goes through the platform's Draw.
+// Depends on: GameLib (world engine), GameEnts (catalogue), GameMap (level
+// loader), the platform's Draw and Input, Sys for the save file.
 #include "game/main.h"
 
-#include <errno.h>
+#include "game/main_internal.h"
+#include "game/main_progress.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "platform/Input.h"
+#include "platform/Sys.h"
 
 int game_level = 0;
 int game_level_point = 1;
-int game_level_reset = 0;
+int game_level_reset = GameLevelReset_Playing;
 
 int play = 0;
 int game_started = 0;
@@ -37,16 +34,16 @@ static FILE* (*_save_open)(const char* path, const char* mode) = nullptr;
 
 // ---- Title and end screens ----
 
-static int KeyPressed(InputKey k) {
+static int Main_KeyPressed(InputKey k) {
   return Input_GetKey(k) == InputKey_Pressed;
 }
 
 int ProcTitle() {
-  if (KeyPressed(InputKey_Jump) || KeyPressed(InputKey_Continue)) {
+  if (Main_KeyPressed(InputKey_Jump) || Main_KeyPressed(InputKey_Continue)) {
     play = 1;
     return 0;
   }
-  if ((KeyPressed(InputKey_Action1) || KeyPressed(InputKey_Action2)) && game_started) {
+  if ((Main_KeyPressed(InputKey_Action1) || Main_KeyPressed(InputKey_Action2)) && game_started) {
     play = 1;
     game_started = 0;  // main sets up a new game
     return 0;
@@ -68,7 +65,7 @@ void DrawTitle() {
 }
 
 int ProcEnd() {
-  if (KeyPressed(InputKey_Jump) || KeyPressed(InputKey_Continue)) return 0;
+  if (Main_KeyPressed(InputKey_Jump) || Main_KeyPressed(InputKey_Continue)) return 0;
   return 1;
 }
 
@@ -86,7 +83,7 @@ void DrawEnd() {
 void ProcGame() {}
 
 int Main_Restart() {
-  if (game_level_reset != 0 || !KeyPressed(InputKey_Restart)) return 0;
+  if (game_level_reset != GameLevelReset_Playing || !Main_KeyPressed(InputKey_Restart)) return 0;
   // The camera stays and glides to the rebuilt player, as after a death.
   return GameMap_CreateLevel(game_level, game_level_point);
 }
@@ -95,14 +92,16 @@ void PostProcGame() {
   if (Main_Restart()) return;
   // A finished game is DrawGame's to end; a key pressed in the step the end
   // point was reached must not rebuild the last level over it.
-  if (game_level_reset == 0 || game_level_reset == 3 || !Input_AnyKey()) return;
+  if (game_level_reset == GameLevelReset_Playing ||
+      game_level_reset == GameLevelReset_GameFinished || !Input_AnyKey())
+    return;
   if (GameMap_CreateLevel(game_level, game_level_point)) {
-    if (game_level_reset == 2) {
+    if (game_level_reset == GameLevelReset_LevelComplete) {
       int origin[2] = {0, 0};
       GameLib_SetPos(origin);
     }
     // After a death the camera stays and glides to the rebuilt player.
-    game_level_reset = 0;
+    game_level_reset = GameLevelReset_Playing;
   } else {
     // No file for this level: the game is over.
     play = 2;
@@ -110,7 +109,7 @@ void PostProcGame() {
   }
 }
 
-static void DrawShadowed(const char* text, int x, int y, float r, float g, float b) {
+static void Main_DrawShadowed(const char* text, int x, int y, float r, float g, float b) {
   Draw_SetColor(0, 0, 0, 0.5f);
   Draw_DrawText(font, text, x + 1, y + 1);
   Draw_SetColor(r, g, b, 1);
@@ -121,11 +120,13 @@ void DrawGame() {
   char label[64];
   // Wide enough that the last index a save file can name still reads one higher.
   snprintf(label, sizeof(label), "Level: %lld.%d", (long long)game_level + 1, game_level_point);
-  DrawShadowed(label, 16, 16, 1, 1, 1);
+  Main_DrawShadowed(label, 16, 16, 1, 1, 1);
   switch (game_level_reset) {
-    case 2: DrawShadowed("Level Complete.", 300, 300, 1, 1, 0); break;
-    case 1: DrawShadowed("You are dead.", 300, 300, 1, 0, 0); break;
-    case 3:
+    case GameLevelReset_LevelComplete:
+      Main_DrawShadowed("Level Complete.", 300, 300, 1, 1, 0);
+      break;
+    case GameLevelReset_Died: Main_DrawShadowed("You are dead.", 300, 300, 1, 0, 0); break;
+    case GameLevelReset_GameFinished:
       play = 2;
       GameLib_BreakLoop();
       break;
@@ -135,12 +136,12 @@ void DrawGame() {
 
 // ---- Save file: two little-endian 32-bit integers, level then point ----
 
-static void PutLE32(unsigned char* p, int v) {
+static void Main_PutLE32(unsigned char* p, int v) {
   unsigned int u = (unsigned int)v;
   for (int i = 0; i < 4; i++) p[i] = (unsigned char)(u >> (8 * i));
 }
 
-static int GetLE32(const unsigned char* p) {
+static int Main_GetLE32(const unsigned char* p) {
   unsigned int u = 0;
   for (int i = 0; i < 4; i++) u |= (unsigned int)p[i] << (8 * i);
   return (int)u;
@@ -153,8 +154,8 @@ void LoadGame(const char* fname) {
   game_level = 0;
   game_level_point = 1;
   unsigned char buf[8];
-  PutLE32(buf, game_level);
-  PutLE32(buf + 4, game_level_point);
+  Main_PutLE32(buf, game_level);
+  Main_PutLE32(buf + 4, game_level_point);
   size_t n = fread(buf, 1, sizeof(buf), f);
   int extra = fgetc(f) != EOF;
   fclose(f);
@@ -164,8 +165,8 @@ void LoadGame(const char* fname) {
   } else if (extra) {
     printf("LoadGame: %s holds more than 8 bytes; only the first 8 are read.\n", fname);
   }
-  game_level = GetLE32(buf);
-  game_level_point = GetLE32(buf + 4);
+  game_level = Main_GetLE32(buf);
+  game_level_point = Main_GetLE32(buf + 4);
   if (!GameMap_CreateLevel(game_level, game_level_point)) {
     printf("LoadGame: %s names level index %d, which has no level file.\n", fname, game_level);
   }
@@ -176,81 +177,27 @@ void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode)) {
   _save_open = open;
 }
 
-static int SyncFile(FILE* f) {
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return fsync(fileno(f)) == 0;
-#endif
-}
-
-static int ReplaceFile(const char* from, const char* to) {
-#ifdef _WIN32
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return rename(from, to) == 0;
-#endif
-}
-
 int SaveGame(const char* fname) {
-  // The old save stays whole until the new one is complete on disk.
-  size_t len = strlen(fname);
-  char* tmp = (char*)malloc(len + 5);
-  if (!tmp) {
-    printf("SaveGame: out of memory.\n");
-    exit(1);
-  }
-  memcpy(tmp, fname, len);
-  memcpy(tmp + len, ".tmp", 5);
-
   unsigned char buf[8];
-  PutLE32(buf, game_level);
-  PutLE32(buf + 4, game_level_point);
-
-  const char* failed = nullptr;
-  int err = 0;
-  FILE* f = _save_open ? _save_open(tmp, "wb") : fopen(tmp, "wb");
-  if (!f) {
-    failed = "cannot create";
-    err = errno;
-  } else {
-    if (fwrite(buf, 1, sizeof(buf), f) != sizeof(buf))
-      failed = "cannot write";
-    else if (fflush(f) != 0)
-      failed = "cannot flush";
-    else if (!SyncFile(f))
-      failed = "cannot sync";
-    if (failed) err = errno;
-    if (fclose(f) != 0 && !failed) {
-      failed = "cannot close";
-      err = errno;
-    }
-    if (!failed && !ReplaceFile(tmp, fname)) {
-      failed = "cannot rename it over the save";
-      err = errno;
-    }
-    if (failed) remove(tmp);
-  }
-  if (failed) {
-    printf("SaveGame: %s: %s (%s); %s keeps its old content.\n", tmp, failed, strerror(err), fname);
-  }
-  free(tmp);
-  return failed == nullptr;
+  Main_PutLE32(buf, game_level);
+  Main_PutLE32(buf + 4, game_level_point);
+  // The old save stays whole until the new one is complete on disk.
+  return Sys_ReplaceFile("SaveGame", fname, buf, sizeof(buf), _save_open);
 }
 
 // ---- Entry ----
 
 // Progress kept when the player may go without leaving from the title.
-static void SaveNow() {
+static void Main_SaveNow() {
   SaveGame(_save_name);
 }
 
-static void NewGame() {
+static void Main_NewGame() {
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
   game_level = 0;
   game_level_point = 1;
-  game_level_reset = 0;
+  game_level_reset = GameLevelReset_Playing;
   if (!GameMap_CreateLevel(0, 1))
     printf("main: no file for the first level \"data/level_00.txt\".\n");
   game_started = 1;
@@ -272,13 +219,13 @@ int Main_Run(int argc, char** argv) {
   font = Draw_DefaultFont(255, 255, 255, 255);
   GameEnts_Init();
   LoadGame(_save_name);
-  Draw_SetLeave(SaveNow);
+  Draw_SetLeave(Main_SaveNow);
 
   do {
     play = 0;
     Draw_Loop(ProcTitle, DrawTitle);
     if (play == 1) {
-      if (!game_started) NewGame();
+      if (!game_started) Main_NewGame();
       GameLib_Loop(ProcGame, PostProcGame, DrawGame);
     }
     if (play == 2) Draw_Loop(ProcEnd, DrawEnd);

@@ -2,14 +2,7 @@
 #ifndef GAME_MAIN_H
 #define GAME_MAIN_H
 
-#include <stdio.h>
-
 #include "platform/Draw.h"
-
-// Progress of play, written by the behaviours and read by the screens.
-extern int game_level;        // index of the current level, from 0
-extern int game_level_point;  // save point the level is built at
-extern int game_level_reset;  // 0 playing, 1 died, 2 level complete, 3 game finished
 
 extern int play;          // screen that follows: 0 leave, 1 the game, 2 the end screen
 extern int game_started;  // non-zero while the world holds a level to continue
@@ -51,9 +44,5 @@ void LoadGame(const char* fname);
 // the same folder renamed over it. 1 on success; 0 (line printed, fname left
 // as it was, temporary file removed) on any failure.
 int SaveGame(const char* fname);
-
-// Makes SaveGame open its temporary file with open(path, mode) instead of
-// fopen (to aim it at a device or a full disk); null restores fopen.
-void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
 
 #endif

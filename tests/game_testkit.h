@@ -19,7 +19,7 @@
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Time.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "game/GameMap.h"
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"

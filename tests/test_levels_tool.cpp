@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"

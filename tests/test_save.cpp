@@ -13,6 +13,8 @@
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/main.h"
+#include "game/main_internal.h"
+#include "game/main_progress.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "game/main.h"
+#include "game/main_progress.h"
 
 namespace {
 

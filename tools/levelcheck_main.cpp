@@ -32,6 +32,7 @@
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Draw.h"
 #include "platform/Input.h"
 

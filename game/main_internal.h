@@ -1,0 +1,11 @@
+// Test hooks of the screens' module that the game itself never calls.
+#ifndef GAME_MAIN_INTERNAL_H
+#define GAME_MAIN_INTERNAL_H
+
+#include <stdio.h>
+
+// Makes SaveGame open its temporary file with open(path, mode) instead of
+// fopen (to aim it at a device or a full disk); null restores fopen.
+void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
+
+#endif

@@ -1,0 +1,18 @@
+// Progress of play: written by the behaviours, read by the screens and the tools.
+// Defined with the screens in main.cpp.
+#ifndef GAME_MAIN_PROGRESS_H
+#define GAME_MAIN_PROGRESS_H
+
+// Values of game_level_reset.
+enum GameLevelReset {
+  GameLevelReset_Playing = 0,
+  GameLevelReset_Died = 1,
+  GameLevelReset_LevelComplete = 2,  // game_level already names the next level
+  GameLevelReset_GameFinished = 3
+};
+
+extern int game_level;        // index of the current level, from 0
+extern int game_level_point;  // save point the level is built at
+extern int game_level_reset;  // a GameLevelReset
+
+#endif
