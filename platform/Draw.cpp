@@ -197,7 +197,7 @@ extern "C" const char* stbi_failure_reason();
 // colour of translucent pixels and breaks after a handle is freed; stb's
 // decoder gives the file's bytes, as red, green, blue, alpha.
 static SDL_Surface* Draw_DecodeWeb(const char* filename, long long size) {
-  unsigned char* bytes = (unsigned char*)Draw_Alloc("Draw_LoadImage", (size_t)size);
+  unsigned char* bytes = (unsigned char*)Sys_Alloc("Draw_LoadImage", (size_t)size);
   FILE* f = fopen(filename, "rb");
   size_t n = f ? fread(bytes, 1, (size_t)size, f) : 0;
   if (f) fclose(f);
@@ -587,7 +587,7 @@ void Draw_ReadPixels(unsigned char* rgba) {
   glPopClientAttrib();
   // GL hands the rows bottom first.
   size_t row = (size_t)_width * 4;
-  unsigned char* tmp = (unsigned char*)Draw_Alloc("Draw_ReadPixels", row);
+  unsigned char* tmp = (unsigned char*)Sys_Alloc("Draw_ReadPixels", row);
   for (int i = 0; i < _height / 2; i++) {
     unsigned char* a = rgba + i * row;
     unsigned char* b = rgba + (_height - 1 - i) * row;
