@@ -531,4 +531,86 @@ TEST_F(Checker, LintExitStatusCountsErrorsAndWithWerrorWarnings) {
   }
 }
 
+// ---------------------------------------------------------------- slack
+
+// The exit is up a side passage: the player must walk right far enough to
+// stand under it, and not so far that it walks into the lava.
+const char* kSidePassage =
+    "11 5\n"
+    "# # # # # # # # # # # \n"
+    "# # # # # E # # # # # \n"
+    "# S1. . . . . . . L # \n"
+    "# # # # # # # # # # # \n"
+    "# # # # # # # # # # # \n";
+
+TEST_F(Checker, SlackIsTheWindowOfLengthsThatStillComplete) {
+  Level(0, kSidePassage);
+  const int D = 1 << InputKey_Down;
+  std::vector<LevelCheck_Run> runs = {{D, 3}, {R, 40}, {0, 20}, {U, 60}};
+  ASSERT_TRUE(LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0).completed);
+  const int limit = 12;
+  std::vector<LevelCheck_Slack> slack =
+      LevelCheck_SlackOf(0, 1, runs, LevelCheck_DefaultSeed, limit);
+  ASSERT_EQ(runs.size(), slack.size());
+  auto completes = [&](size_t k, int steps) {
+    std::vector<LevelCheck_Run> v = runs;
+    if (steps == 0) {
+      v.erase(v.begin() + k);
+    } else {
+      v[k].steps = steps;
+    }
+    return LevelCheck_Play(0, 1, v, LevelCheck_DefaultSeed, 0).completed == 1;
+  };
+  for (size_t k = 0; k < runs.size(); k++) {
+    const LevelCheck_Slack& s = slack[k];
+    EXPECT_EQ((int)k, s.run);
+    EXPECT_EQ(limit, s.limit);
+    int lo = runs[k].steps - s.shorter, hi = runs[k].steps + s.longer;
+    EXPECT_GE(lo, 0) << k;
+    for (int n = lo; n <= hi; n++) EXPECT_TRUE(completes(k, n)) << "run " << k << " at " << n;
+    if (lo > 0 && s.shorter < limit) {
+      EXPECT_FALSE(completes(k, lo - 1)) << k;
+    }
+    if (s.longer < limit) {
+      EXPECT_FALSE(completes(k, hi + 1)) << k;
+    }
+  }
+  // Walking right is the tight part: too short misses the passage, too long
+  // reaches the lava; the pauses and the press into the wall can be left out.
+  EXPECT_LT(slack[1].shorter, limit);
+  EXPECT_LT(slack[1].longer, limit);
+  EXPECT_EQ(3, slack[0].shorter);
+  EXPECT_EQ(limit, slack[2].shorter);
+  EXPECT_EQ(limit, slack[3].longer);
+
+  // A recording that does not complete has no slack to speak of.
+  EXPECT_TRUE(LevelCheck_SlackOf(0, 1, {{R, 40}}, LevelCheck_DefaultSeed, limit).empty());
+}
+
+TEST_F(Checker, SlackCommandMarksTightRunsByExitStatus) {
+  const char* bin = getenv("GAME_BINARY_DIR");
+  if (!bin) GTEST_SKIP() << "GAME_BINARY_DIR is set by ctest";
+  Level(0, kSidePassage);
+  File("level_00_1.txt", "D 3\nR 40\n. 20\nU 60\n");
+  File("level_00_2.txt", "R 40\n");
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"-slack -window 3 level_00_1.txt", 0,
+       "level_00_1.txt:3: .     20  completes from 17 to 23 steps (-3 or more/+3 or more)\n"},
+      {"-slack -window 3 level_00_1.txt", 0, "level_00_1.txt: tightest run:"},
+      {"-slack level_00_2.txt", 1, "FAILED"},
+      {"-slack -window x level_00_1.txt", 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(c.status, RunCommand("'" + std::string(bin) + "/levelcheck' " + c.args, &out))
+        << c.args << "\n"
+        << out;
+    EXPECT_NE(std::string::npos, out.find(c.says)) << c.args << "\n" << out;
+  }
+}
+
 }  // namespace

@@ -61,10 +61,18 @@ int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* run
       ok = 0;
       break;
     }
-    runs->push_back({keys, (int)steps});
+    runs->push_back({keys, (int)steps, lineno});
   }
   fclose(f);
   return ok;
+}
+
+std::string LevelCheck_KeysText(int keys) {
+  std::string word;
+  for (int k = 0; k < InputKey_Max; k++) {
+    if (keys & (1 << k)) word += kKeyLetters[k];
+  }
+  return word.empty() ? "." : word;
 }
 
 // Writes runs in the recording format. 1 on success, 0 (line printed) on failure.
@@ -77,14 +85,7 @@ int LevelCheck_WriteRecording(const char* fname, const std::vector<LevelCheck_Ru
   }
   int ok = fprintf(f, "# %s\n", comment) > 0;
   for (const LevelCheck_Run& r : runs) {
-    char word[InputKey_Max + 1];
-    int n = 0;
-    for (int k = 0; k < InputKey_Max; k++) {
-      if (r.keys & (1 << k)) word[n++] = kKeyLetters[k];
-    }
-    if (n == 0) word[n++] = '.';
-    word[n] = 0;
-    if (fprintf(f, "%s %d\n", word, r.steps) < 0) ok = 0;
+    if (fprintf(f, "%s %d\n", LevelCheck_KeysText(r.keys).c_str(), r.steps) < 0) ok = 0;
   }
   if (fclose(f) != 0) ok = 0;
   if (!ok) printf("levelcheck: %s: writing failed.\n", fname);
@@ -290,4 +291,35 @@ int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck
   if (out) *out = r;
   printf("%s\n", LevelCheck_Describe(fname, r).c_str());
   return r.completed;
+}
+
+// ---------------------------------------------------------------- slack
+
+std::vector<LevelCheck_Slack> LevelCheck_SlackOf(int level, int point,
+                                                 const std::vector<LevelCheck_Run>& runs,
+                                                 unsigned seed, int limit) {
+  std::vector<LevelCheck_Slack> out;
+  if (!LevelCheck_Play(level, point, runs, seed, 0).completed) return out;
+  std::vector<LevelCheck_Run> tried = runs;
+  for (size_t k = 0; k < runs.size(); k++) {
+    LevelCheck_Slack s = {(int)k, 0, 0, limit};
+    for (int sign = -1; sign <= 1; sign += 2) {
+      int* side = sign < 0 ? &s.shorter : &s.longer;
+      for (int d = 1; d <= limit; d++) {
+        int steps = runs[k].steps + sign * d;
+        if (steps < 0) break;
+        // A run of no steps is the recording without it.
+        tried = runs;
+        if (steps == 0) {
+          tried.erase(tried.begin() + k);
+        } else {
+          tried[k].steps = steps;
+        }
+        if (!LevelCheck_Play(level, point, tried, seed, 0).completed) break;
+        *side = d;
+      }
+    }
+    out.push_back(s);
+  }
+  return out;
 }

@@ -13,6 +13,17 @@ constexpr int LevelCheck_DefaultSeed = 1;
 struct LevelCheck_Run {
   int keys;
   int steps;
+  int line = 0;  // line of the recording file it was read from; 0 when made otherwise
+};
+
+// How far one run of a recording may be shortened or lengthened, the rest
+// unchanged, with the level still completed: every length from steps - shorter
+// to steps + longer completes.
+struct LevelCheck_Slack {
+  int run;      // index in the recording
+  int shorter;  // steps it may lose; == steps when it can be left out entirely
+  int longer;   // steps it may gain
+  int limit;    // how far each side was tried: shorter or longer == limit means "or more"
 };
 
 struct LevelCheck_Result {
@@ -51,6 +62,17 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
 
 // One line describing the result, for people and for the tests' messages.
 std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r);
+
+// Slack of every run of a recording that completes level `level` from save
+// point `point`: each length tried from 1 to `limit` steps either way (not
+// below 0), stopping at the first that fails. Empty when the recording as
+// given does not complete.
+std::vector<LevelCheck_Slack> LevelCheck_SlackOf(int level, int point,
+                                                 const std::vector<LevelCheck_Run>& runs,
+                                                 unsigned seed, int limit);
+
+// Keys of a run as the recording writes them ("UR", ".").
+std::string LevelCheck_KeysText(int keys);
 
 // Checks one recording file named level_NN_P.txt and prints its result line;
 // 1 if it completes the level, 0 (line printed) otherwise. out may be null.

@@ -2,6 +2,8 @@
 // whether the level was completed, after how many steps, and if not, why.
 //
 //   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
+//   levelcheck -lint [-Werror] LEVEL.txt...  findings in the compiler's file:line:col form
+//   levelcheck -slack [-window N] FILE...    how many steps each run may be off
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
 //   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
 //
@@ -17,7 +19,7 @@
 // generator is seeded with a fixed value before the level is built and the
 // clock is simulated, so a run is repeatable. Exit status: 0 when every file
 // given was completed, 1 otherwise.
-// Depends on: tools/levelcheck, engine/GameLib, game/GameEnts, game/GameMap,
+// Depends on: tools/levelcheck, tools/levellint, engine/GameLib, game/GameEnts, game/GameMap,
 // game/main (progress), platform/Draw, platform/Input.
 #include <stdio.h>
 #include <stdlib.h>
@@ -183,6 +185,78 @@ static int LevelCheck_LintCommand(int argc, char** argv) {
   return errors || (werror && warnings) ? 1 : 0;
 }
 
+// What a person can hold a key for: a run this many steps shorter or longer
+// must still complete, unless it can be left out altogether.
+constexpr int kHumanSlack = 2;
+
+// One side of a run's window, as printed: "-3", "-10 or more", "-21 (left out)".
+static std::string LevelCheck_SideText(char sign, int d, int limit, int left_out) {
+  char buf[48];
+  snprintf(buf, sizeof(buf), "%c%d%s", sign, d,
+           left_out     ? " (left out)"
+           : d == limit ? " or more"
+                        : "");
+  return buf;
+}
+
+// [-window N] FILE...: for each run of each recording, the lengths that still
+// complete; 0 when every recording completes and no run is tighter than
+// kHumanSlack either way, 1 otherwise, 2 for a usage error.
+static int LevelCheck_SlackCommand(int argc, char** argv) {
+  int limit = 10, files = 0, ok = 1;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "-window") == 0 && i + 1 < argc && atoi(argv[i + 1]) > 0) {
+      limit = atoi(argv[++i]);
+    } else if (argv[i][0] == '-') {
+      return 2;
+    }
+  }
+  int need = limit < kHumanSlack ? limit : kHumanSlack;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "-window") == 0) {
+      i++;
+      continue;
+    }
+    files++;
+    const char* fname = argv[i];
+    int level = 0, point = 0;
+    std::vector<LevelCheck_Run> runs;
+    LevelCheck_Result r = {};
+    if (!LevelCheck_CheckFile(fname, LevelCheck_DefaultSeed, 0, &r) ||
+        !LevelCheck_ParseName(fname, &level, &point) || !LevelCheck_ReadRecording(fname, &runs)) {
+      ok = 0;
+      continue;
+    }
+    std::vector<LevelCheck_Slack> slack =
+        LevelCheck_SlackOf(level, point, runs, LevelCheck_DefaultSeed, limit);
+    int tightest = -1, tight_margin = 0;
+    for (const LevelCheck_Slack& s : slack) {
+      const LevelCheck_Run& run = runs[s.run];
+      int left_out = s.shorter == run.steps;
+      int margin = left_out || s.shorter > s.longer ? s.longer : s.shorter;
+      if (left_out && s.longer == limit) margin = limit;
+      if (tightest < 0 || margin < tight_margin) {
+        tightest = s.run;
+        tight_margin = margin;
+      }
+      if (margin < need) ok = 0;
+      printf("%s:%d: %-3s %4d  completes from %d to %d steps (%s/%s)%s\n", fname, run.line,
+             LevelCheck_KeysText(run.keys).c_str(), run.steps, run.steps - s.shorter,
+             run.steps + s.longer, LevelCheck_SideText('-', s.shorter, limit, left_out).c_str(),
+             LevelCheck_SideText('+', s.longer, limit, 0).c_str(),
+             margin < need ? "  too tight" : "");
+    }
+    if (tightest >= 0) {
+      const LevelCheck_Run& run = runs[tightest];
+      printf("%s: tightest run: line %d, %s %d, %d step%s either way (%d runs)\n", fname, run.line,
+             LevelCheck_KeysText(run.keys).c_str(), run.steps, tight_margin,
+             tight_margin == 1 ? "" : "s", (int)runs.size());
+    }
+  }
+  if (files == 0) return 2;
+  return ok ? 0 : 1;
+}
+
 // A command chosen by its first argument; min_args counts what follows it.
 // run gets those arguments and returns the exit status, 2 for a usage error.
 struct LevelCheck_Command {
@@ -195,6 +269,7 @@ struct LevelCheck_Command {
 // clang-format off
 static const LevelCheck_Command kCommands[] = {
     {"-lint",   1, LevelCheck_LintCommand,   "-lint [-Werror] data/level_NN.txt..."},
+    {"-slack",  1, LevelCheck_SlackCommand,  "-slack [-window N] level_NN_P.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
 };
