@@ -117,6 +117,23 @@ TEST(Assets, ContactSheetShowsTheCommittedSprites) {
   EXPECT_EQ(Le32(b, 18), 15u * 40 + 8);
   EXPECT_EQ(Le32(b, 22), 3u * 2 * 104 + 9 * 32 + 24);  // 35 frames need three groups
   EXPECT_EQ(Le16(b, 28), 24u);
+
+  // The second row of a group shows the frames under the tint: at the
+  // default it differs from the first, at -tint 1 it is the same picture.
+  auto rows_match = [&](const std::vector<uint8_t>& pic) {
+    size_t row = (15 * 40 + 8) * 3, h = Le32(pic, 22);
+    // Rows are stored bottom up; the first group's two rows are the top 2 * 104.
+    auto at = [&](size_t y) { return pic.begin() + 54 + (h - 1 - y) * row; };
+    for (size_t y = 0; y < 104; y++)
+      if (!std::equal(at(y), at(y) + row, at(y + 104))) return false;
+    return true;
+  };
+  EXPECT_FALSE(rows_match(b));
+  cmd = BinaryDir() + "/contactsheet -tint 1 " + SourceDir() + "/data " + sheet + " > /dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+  std::vector<uint8_t> full = ReadAll(sheet);
+  ASSERT_EQ(full.size(), b.size());
+  EXPECT_TRUE(rows_match(full));
   unlink(sheet.c_str());
   rmdir(tmpl);
 
@@ -181,6 +198,53 @@ TEST(Assets, GroundTilesAreFullyOpaque) {
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) holes += AlphaAt(b, w, h, x, y) != 255;
     EXPECT_EQ(holes, 0);
+  }
+}
+
+// Brightness (0 to 255) of pixel (x, y), y from the top, under a light tint k.
+double LumaAt(const std::vector<uint8_t>& b, int w, int h, int x, int y, double k) {
+  const uint8_t* p = &b[54 + ((size_t)(h - 1 - y) * w + x) * 4];
+  return k * (0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0]);
+}
+
+TEST(Assets, HazardsAndTheWreckShowInADimLightBehindAWall) {
+  // A wall in the row in front covers the lower half of a cell, and a room
+  // far from a lamp tints things by about 0.4.
+  const double dim = 0.4;
+  {
+    // The spiked pit's upper half must not sink into black, and must be
+    // brighter in places than any floor is, so it is not taken for floor.
+    std::vector<uint8_t> pit = ReadAll(SourceDir() + "/data/hole_spiked.bmp");
+    std::vector<uint8_t> floor = ReadAll(SourceDir() + "/data/floor.bmp");
+    ASSERT_EQ(pit.size(), 54u + 32 * 32 * 4);
+    ASSERT_EQ(floor.size(), pit.size());
+    double floor_top = 0;
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++)
+        floor_top = std::max(floor_top, LumaAt(floor, 32, 32, x, y, dim));
+    int black = 0, brighter = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 32; x++) {
+        double l = LumaAt(pit, 32, 32, x, y, dim);
+        black += l < 12;
+        brighter += l > floor_top;
+      }
+    EXPECT_LT(black, 32 * 16 / 6);
+    EXPECT_GT(brighter, 32 * 16 / 5);
+  }
+  {
+    // Most of the broken robot lies above its cell's middle (less the few
+    // pixels the player can stand below it), where a wall in front leaves it.
+    std::vector<uint8_t> b = ReadAll(SourceDir() + "/data/player_broken.bmp");
+    ASSERT_EQ(b.size(), 54u + 32 * 64 * 4);
+    int inked = 0, above = 0;
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 32; x++)
+        if (AlphaAt(b, 32, 64, x, y) >= 128) {
+          inked++;
+          above += y < 44;
+        }
+    EXPECT_GT(above * 2, inked);
   }
 }
 

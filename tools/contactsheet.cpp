@@ -1,9 +1,10 @@
 // Lays every sprite and every strip frame of data/ side by side in one picture,
-// in two rows per group: at full light, and at a tint of 0.4 as an unlit room
-// near the player or a lamp shows them. Below, a small room built from the
-// sprites, lit the way the game lights it, shows how they stand on their cells.
+// in two rows per group: at full light, and at a tint (0.4 unless -tint says
+// otherwise) as an unlit room near the player or a lamp shows them. Below, a
+// small room built from the sprites, lit the way the game lights it, shows how
+// they stand on their cells.
 //
-//   contactsheet [datadir] [out.bmp]     (defaults: data, contactsheet.bmp)
+//   contactsheet [-tint K] [datadir] [out.bmp]   (defaults: 0.4, data, contactsheet.bmp)
 //
 // The result is a 24-bit bitmap; `convert contactsheet.bmp sheet.png` makes a PNG.
 
@@ -51,6 +52,16 @@ struct Thing {
 };
 
 int main(int argc, char** argv) {
+  float tint = 0.4f;
+  if (argc > 2 && !strcmp(argv[1], "-tint")) {
+    tint = (float)atof(argv[2]);
+    if (!(tint >= 0 && tint <= 1)) {
+      printf("contactsheet: the tint must lie between 0 and 1, not %s\n", argv[2]);
+      return 1;
+    }
+    argc -= 2;
+    argv += 2;
+  }
   std::string dir = argc > 1 ? argv[1] : "data";
   std::string out = argc > 2 ? argv[2] : "contactsheet.bmp";
   const int n = (int)(sizeof kEntries / sizeof kEntries[0]);
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
   if (bad) return 1;
 
   // Frames in a grid of 40 by 104 pixel slots, 15 to a row; each group of
-  // two rows shows the same frames at full light and at 0.4.
+  // two rows shows the same frames at full light and at the tint.
   std::vector<Image> frames;
   for (int i = 0; i < n; i++) {
     int fw = imgs[i].w / kEntries[i].frames;
@@ -81,21 +92,23 @@ int main(int argc, char** argv) {
       // A faint cell marker: where the sprite's own cell lies.
       const Image& fr = frames[k];
       Img_Rect(sheet, x + 4, y + sh - 8 - 32, 32, 32, C(24, 24, 32));
-      PasteTinted(sheet, fr, x + 4, y + sh - 8 - fr.h, t ? 0.4f : 1.0f);
+      PasteTinted(sheet, fr, x + 4, y + sh - 8 - fr.h, t ? tint : 1.0f);
     }
   }
 
-  // The sample room: walls at the back, floors, hazards and the cast.
+  // The sample room: walls at the back, floors, hazards and the cast. A pit
+  // and the broken robot each have a wall in front, as they often do in a
+  // level, to show what of them the wall leaves.
   // clang-format off
   const char* map[9] = {
     "############",
     "#..l...V...#",
     "#.B.|..S.>.#",
-    "#.....L..E.#",
+    "#...#.L..E.#",
     "#.r..A...f.#",
     "#.<.......F#",
-    "#..x.S.....#",
-    "#.B..|.P..a#",
+    "#....S.....#",
+    "#.B..|.Px.a#",
     "mmmmmmmmmmmm",
   };
   // clang-format on
