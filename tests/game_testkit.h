@@ -98,7 +98,7 @@ inline std::vector<std::string> World() {
   std::vector<std::string> out;
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (e && GameLib_EntityState(i) == 1) out.push_back(Describe(e));
+    if (e && GameLib_EntityState(i) == EntitySlot_Listed) out.push_back(Describe(e));
   }
   return out;
 }
@@ -107,7 +107,7 @@ inline std::vector<Entity*> OfType(int type) {
   std::vector<Entity*> out;
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (e && GameLib_EntityState(i) == 1 && e->type == type) out.push_back(e);
+    if (e && GameLib_EntityState(i) == EntitySlot_Listed && e->type == type) out.push_back(e);
   }
   return out;
 }
@@ -149,7 +149,7 @@ inline void ResetWorld() {
   GameLib_SetPos(pos);
   game_level = 0;
   game_level_point = 1;
-  game_level_reset = 0;
+  game_level_reset = GameLevelReset_Playing;
   gamelib_debug = 0;
   clock_us = 0;
   Hold({});

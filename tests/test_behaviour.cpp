@@ -77,7 +77,7 @@ TEST_F(Behaviour, PlayerFallsIntoPitOrBurnsInLava) {
     Place(c.hazard, 300, 240);
     Place(ent_player, 305, 240);
     Steps(1);
-    EXPECT_EQ(game_level_reset, 1);
+    EXPECT_EQ(game_level_reset, GameLevelReset_Died);
     EXPECT_EQ(World(), c.after);
     EXPECT_TRUE(testkit::HeardOnly(snd_burn, 305, 240));
   }
@@ -88,12 +88,12 @@ TEST_F(Behaviour, BarrelBurnsInLavaWhichStaysDeadly) {
   Place(ent_barrel, 310, 240);
   Steps(1);
   EXPECT_EQ(World(), (Names{"hole_lava@300,240", "fire@310,240"}));
-  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing);
   EXPECT_TRUE(testkit::HeardOnly(snd_burn, 310, 240));
 
   Place(ent_player, 295, 240);
   Steps(1);
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
   EXPECT_EQ(CountType(Ent_Player), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(Behaviour, ArrowKillsThePlayer) {
     at = arrow->pos[0];
     Steps(1);
   }
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
   EXPECT_EQ(CountType(Ent_Player), 0);
   EXPECT_EQ(CountType(Ent_Arrow), 0);
   EXPECT_LE(at, 324.0f) << "no contact before the radii touch";
@@ -292,7 +292,8 @@ TEST_F(Behaviour, ExitAndEndPoint) {
     const char* what;
     Entity* point;
     int reset, level, save;
-  } cases[] = {{"exit", ent_exitpoint, 2, 3, 1}, {"end", ent_endpoint, 3, 2, 4}};
+  } cases[] = {{"exit", ent_exitpoint, GameLevelReset_LevelComplete, 3, 1},
+               {"end", ent_endpoint, GameLevelReset_GameFinished, 2, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::ResetWorld();
@@ -301,7 +302,7 @@ TEST_F(Behaviour, ExitAndEndPoint) {
     Place(c.point, 300, 240);
     Place(ent_barrel, 300, 240);
     Steps(1);
-    EXPECT_EQ(game_level_reset, 0) << "only the player counts";
+    EXPECT_EQ(game_level_reset, GameLevelReset_Playing) << "only the player counts";
     EXPECT_EQ(Mix(), Silence());
 
     Place(ent_player, 310, 250);
@@ -335,7 +336,7 @@ TEST_F(Behaviour, DebugKeyTogglesWalkingThroughEverything) {
   vec2_set(player->pos, 300, 240);
   Place(ent_arrow_left, 340, 240);
   Steps(15);
-  EXPECT_EQ(game_level_reset, 0) << "pits and arrows ignore it";
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing) << "pits and arrows ignore it";
   EXPECT_EQ(CountType(Ent_Player), 1);
   EXPECT_EQ(CountType(Ent_Arrow), 1);
 

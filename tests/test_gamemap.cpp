@@ -278,7 +278,7 @@ TEST_F(GameMap, PlayerPushesBarrelIntoPit) {
 
   // The filled pit holds the player up: it walks on over it.
   testkit::Steps(60);
-  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing);
   EXPECT_GT(player->pos[0], 208.0f + 32);
   EXPECT_EQ(player->pos[1], 16.0f);
 }

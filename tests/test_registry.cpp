@@ -81,7 +81,7 @@ TEST_F(Registry, DeletionDuringAWalkIsDeferredToTheClosingCompaction) {
   GameLib_ForEachEnt(VisitAndDelete);
   EXPECT_EQ(g_visits, e);              // still visited after its deletion
   EXPECT_TRUE(g_deleted_ids.empty());  // not destroyed yet
-  EXPECT_EQ(GameLib_EntityState(2), -1);
+  EXPECT_EQ(GameLib_EntityState(2), EntitySlot_Removed);
   EXPECT_EQ(GameLib_GetEntity(2), e[2]);
   EXPECT_EQ(GameLib_EntitiesPending(), 1);
   GameLib_Compactate();
@@ -111,7 +111,7 @@ TEST_F(Registry, DeletionWithTheLockClearIsImmediate) {
   EXPECT_EQ(GameLib_DelEntity(e[0]), 1);
   EXPECT_EQ(g_deleted_ids, std::vector<int>{0});
   EXPECT_EQ(GameLib_GetEntity(0), nullptr);
-  EXPECT_EQ(GameLib_EntityState(0), 0);
+  EXPECT_EQ(GameLib_EntityState(0), EntitySlot_Emptied);
   EXPECT_EQ(GameLib_NumEntities(), 3);  // the slot goes at the next compaction
   g_visits.clear();
   GameLib_ForEachEnt([](Entity* x) {
@@ -143,7 +143,7 @@ TEST_F(Registry, UnrefHandsTheEntityBack) {
   EXPECT_EQ(GameLib_GetEntity(1), nullptr);
   GameLib_BeginEntityWalk();
   EXPECT_EQ(GameLib_UnrefEntity(e[2]), 1);  // after the opening compaction it sits at slot 1
-  EXPECT_EQ(GameLib_EntityState(1), -2);
+  EXPECT_EQ(GameLib_EntityState(1), EntitySlot_Unref);
   GameLib_Compactate();
   EXPECT_TRUE(g_deleted_ids.empty());  // neither destroyed
   EXPECT_EQ(Slots(), std::vector<Entity*>{e[0]});

@@ -22,7 +22,7 @@ TEST(EntityRegistry, GrowsTo32ThenDoublesKeepingOrder) {
     if (i == 32 || i == 64) {
       for (int k = 0; k <= i; k++) {
         ASSERT_EQ(GameLib_GetEntity(k), added[k]);
-        ASSERT_EQ(GameLib_EntityState(k), 1);
+        ASSERT_EQ(GameLib_EntityState(k), EntitySlot_Listed);
       }
     }
   }

@@ -37,7 +37,7 @@ TEST_F(RemovedInPass, PlayerOverTwoPitsDiesOnce) {
   Place(ent_hole_spiked, 300, 240);
   Place(ent_player, 284, 240);
   Steps(1);
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
   EXPECT_EQ(CountType(Ent_Player), 0);
   EXPECT_EQ(CountType(Ent_Effect), 1) << "one broken player";
   EXPECT_TRUE(HeardOnly(snd_burn, 284, 240));
@@ -47,7 +47,7 @@ TEST_F(RemovedInPass, ArrowHitsThePlayerOnce) {
   Place(ent_player, 300, 240);
   Place(ent_arrow_right, 276, 240);
   Steps(2);
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
   EXPECT_EQ(CountType(Ent_Arrow), 0);
   EXPECT_EQ(CountType(Ent_Effect), 1) << "one broken player";
 }

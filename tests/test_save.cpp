@@ -37,7 +37,7 @@ class SaveFile : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     game_level = 0;
     game_level_point = 1;
-    game_level_reset = 0;
+    game_level_reset = GameLevelReset_Playing;
     game_started = 0;
     Main_SetSaveOpener(nullptr);
   }

@@ -30,7 +30,7 @@ void Sample(InputKey held) {
 Entity* FindPlayer() {
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player && GameLib_EntityState(i) == 1) return e;
+    if (e && e->type == Ent_Player && GameLib_EntityState(i) == EntitySlot_Listed) return e;
   }
   return nullptr;
 }
@@ -76,7 +76,7 @@ class Progress : public ::testing::Test {
     game_started = 0;
     game_level = 0;
     game_level_point = 1;
-    game_level_reset = 0;
+    game_level_reset = GameLevelReset_Playing;
   }
 };
 std::string Progress::dir, Progress::home;
@@ -133,22 +133,22 @@ TEST_F(Progress, AfterADeathANewKeyPressRebuildsAtTheLastSavePoint) {
   ASSERT_NE(player, nullptr);
   GameLib_DelEntity(player);  // as a pit does
   game_level_point = 2;
-  game_level_reset = 1;
+  game_level_reset = GameLevelReset_Died;
   int cam[2] = {123, 45};
   GameLib_SetPos(cam);
 
   Sample(InputKey_Left);  // pressed while alive, still held at death
   Sample(InputKey_Left);
   PostProcGame();
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
   EXPECT_EQ(FindPlayer(), nullptr);
   Sample(InputKey_Max);
   PostProcGame();
-  EXPECT_EQ(game_level_reset, 1);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Died);
 
   Sample(InputKey_Action1);
   PostProcGame();
-  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing);
   player = FindPlayer();
   ASSERT_NE(player, nullptr);
   EXPECT_FLOAT_EQ(player->pos[0], 4 * 32 + 16);
@@ -163,12 +163,12 @@ TEST_F(Progress, ACompletedLevelBuildsTheNextWithTheCameraAtTheOrigin) {
   ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
   game_level = 1;  // as the exit leaves it
   game_level_point = 1;
-  game_level_reset = 2;
+  game_level_reset = GameLevelReset_LevelComplete;
   int cam[2] = {300, 200};
   GameLib_SetPos(cam);
   Sample(InputKey_Down);
   PostProcGame();
-  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing);
   Entity* player = FindPlayer();
   ASSERT_NE(player, nullptr);
   EXPECT_FLOAT_EQ(player->pos[0], 1 * 32 + 16);
@@ -185,11 +185,11 @@ TEST_F(Progress, NoNextLevelFileLeadsToTheEndScreen) {
   int before = GameLib_NumEntities();
   play = 1;
   game_level = 2;
-  game_level_reset = 2;
+  game_level_reset = GameLevelReset_LevelComplete;
   Sample(InputKey_Jump);
   PostProcGame();
   EXPECT_EQ(play, 2);
-  EXPECT_EQ(game_level_reset, 2);
+  EXPECT_EQ(game_level_reset, GameLevelReset_LevelComplete);
   EXPECT_EQ(GameLib_NumEntities(), before);  // the last level stays as it was
 }
 
@@ -203,10 +203,10 @@ TEST_F(Progress, AFinishedGameIsNotRebuiltByAKeyPress) {
   int before = GameLib_NumEntities();
   play = 1;
   game_level = 1;
-  game_level_reset = 3;
+  game_level_reset = GameLevelReset_GameFinished;
   Sample(InputKey_Right);
   PostProcGame();
-  EXPECT_EQ(game_level_reset, 3);
+  EXPECT_EQ(game_level_reset, GameLevelReset_GameFinished);
   EXPECT_EQ(FindPlayer(), nullptr);
   EXPECT_EQ(GameLib_NumEntities(), before);
   EXPECT_EQ(play, 1);
@@ -245,7 +245,7 @@ TEST_F(Progress, RestartRebuildsAtTheLastSavePointTouched) {
   EXPECT_EQ(GameLib_NumEntities(), entities);
   EXPECT_EQ(game_level, 0);
   EXPECT_EQ(game_level_point, 2);
-  EXPECT_EQ(game_level_reset, 0);
+  EXPECT_EQ(game_level_reset, GameLevelReset_Playing);
   int pos[2];
   GameLib_GetPos(pos);
   EXPECT_EQ(pos[0], 77);
@@ -265,13 +265,14 @@ TEST_F(Progress, RestartRebuildsAtTheLastSavePointTouched) {
 // While "You are dead." or "Level Complete." shows, or once the game is
 // finished, R changes nothing; the death message still waits for another key.
 TEST_F(Progress, RestartIsIgnoredWhileAMessageIsShown) {
-  for (int reset : {1, 2, 3}) {
+  for (int reset :
+       {GameLevelReset_Died, GameLevelReset_LevelComplete, GameLevelReset_GameFinished}) {
     SCOPED_TRACE(reset);
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
     Entity* player = FindPlayer();
     ASSERT_NE(player, nullptr);
     GameLib_DelEntity(player);  // as a pit, the exit or the end point does
-    game_level = reset == 2 ? 1 : 0;
+    game_level = reset == GameLevelReset_LevelComplete ? 1 : 0;
     game_level_point = 1;
     game_level_reset = reset;
     play = 1;

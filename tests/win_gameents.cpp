@@ -128,7 +128,7 @@ std::vector<int> Pixel(int x, int y) {
 TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
   game_level = 0;
   game_level_point = 1;
-  game_level_reset = 0;
+  game_level_reset = GameLevelReset_Playing;
   ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
   Entity* player = nullptr;
   for (int i = 0; i < GameLib_NumEntities(); i++) {
@@ -172,7 +172,7 @@ TEST(CatalogueArt, LevelLabelOfAnySavedLevel) {
     SCOPED_TRACE(c.label);
     game_level = c.level;
     game_level_point = c.point;
-    game_level_reset = 0;
+    game_level_reset = GameLevelReset_Playing;
     Draw_Clean(0, 0, 0);
     DrawGame();
     std::vector<unsigned char> drawn = LabelStrip();

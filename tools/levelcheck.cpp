@@ -113,7 +113,8 @@ static float _death_pos[2];
 
 // Remembers what killed the player: the callback that turned play into death.
 static void LevelCheck_NoteDeath(const char* cause, int before, Entity* player) {
-  if (before == 0 && game_level_reset == 1 && !_death_cause) {
+  if (before == GameLevelReset_Playing && game_level_reset == GameLevelReset_Died &&
+      !_death_cause) {
     _death_cause = cause;
     _death_pos[0] = player->pos[0];
     _death_pos[1] = player->pos[1];
@@ -159,7 +160,7 @@ void LevelCheck_Init() {
 static Entity* LevelCheck_FindPlayer() {
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player && GameLib_EntityState(i) == 1) return e;
+    if (e && e->type == Ent_Player && GameLib_EntityState(i) == EntitySlot_Listed) return e;
   }
   return nullptr;
 }
@@ -178,7 +179,7 @@ static unsigned long long LevelCheck_Digest() {
   unsigned long long h = 14695981039346656037ULL;
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
-    if (!e || GameLib_EntityState(i) != 1) continue;
+    if (!e || GameLib_EntityState(i) != EntitySlot_Listed) continue;
     LevelCheck_Hash(&h, &e->type, sizeof(e->type));
     LevelCheck_Hash(&h, e->pos, sizeof(e->pos));
     LevelCheck_Hash(&h, e->vel, sizeof(e->vel));
@@ -205,7 +206,7 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
   _sim_time = 0;
   game_level = level;
   game_level_point = point;
-  game_level_reset = 0;
+  game_level_reset = GameLevelReset_Playing;
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
   srand(seed);
@@ -222,8 +223,9 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
 
   int down[InputKey_Max] = {};
   Input_SetFeed(down);
-  for (size_t k = 0; k < runs.size() && r.has_player && game_level_reset == 0; k++) {
-    for (int s = 0; s < runs[k].steps && game_level_reset == 0; s++) {
+  for (size_t k = 0; k < runs.size() && r.has_player && game_level_reset == GameLevelReset_Playing;
+       k++) {
+    for (int s = 0; s < runs[k].steps && game_level_reset == GameLevelReset_Playing; s++) {
       for (int key = 0; key < InputKey_Max; key++) down[key] = (runs[k].keys >> key) & 1;
       _sim_time += 1000000 / 60;
       Input_Frame();
@@ -245,7 +247,8 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
   Input_SetFeed(nullptr);
 
   r.reset = game_level_reset;
-  r.completed = game_level_reset == 2 || game_level_reset == 3;
+  r.completed = game_level_reset == GameLevelReset_LevelComplete ||
+                game_level_reset == GameLevelReset_GameFinished;
   if (_death_cause) {
     snprintf(r.cause, sizeof(r.cause), "%s", _death_cause);
     r.death_x = _death_pos[0];
@@ -264,8 +267,9 @@ std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r) {
     snprintf(buf, sizeof(buf), "%s: FAILED: the level has no save point for the player", name);
   } else if (r.completed) {
     snprintf(buf, sizeof(buf), "%s: completed%s after %d steps (%.1f s)", name,
-             r.reset == 3 ? ", game finished," : "", r.steps, r.steps / 60.0);
-  } else if (r.reset == 1) {
+             r.reset == GameLevelReset_GameFinished ? ", game finished," : "", r.steps,
+             r.steps / 60.0);
+  } else if (r.reset == GameLevelReset_Died) {
     snprintf(buf, sizeof(buf),
              "%s: FAILED: the player died by %s at (%.0f, %.0f), cell (%d, %d), after %d steps",
              name, r.cause[0] ? r.cause : "something unknown", r.death_x, r.death_y,

@@ -59,7 +59,7 @@ static void LevelCheck_RecordProc() {
 // After each step: stop at the first death or completion.
 static void LevelCheck_RecordPostProc() {
   Main_Restart();  // as the game's post-process does while playing
-  if (game_level_reset != 0 && !_recorded_end) {
+  if (game_level_reset != GameLevelReset_Playing && !_recorded_end) {
     _recorded_end = 1;
     GameLib_BreakLoop();
   }
@@ -75,7 +75,7 @@ static int LevelCheck_OpenLevel(int level, int point) {
   GameEnts_Init();
   game_level = level;
   game_level_point = point;
-  game_level_reset = 0;
+  game_level_reset = GameLevelReset_Playing;
   srand(LevelCheck_DefaultSeed);
   if (!GameMap_CreateLevel(level, point)) {
     printf("levelcheck: level %d has no file.\n", level);
@@ -92,9 +92,11 @@ static int LevelCheck_Record(int level, int point, const char* fname) {
   char comment[128];
   snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
            point,
-           game_level_reset == 2 || game_level_reset == 3 ? "completed"
-           : game_level_reset == 1                        ? "the player died"
-                                                          : "left unfinished");
+           game_level_reset == GameLevelReset_LevelComplete ||
+                   game_level_reset == GameLevelReset_GameFinished
+               ? "completed"
+           : game_level_reset == GameLevelReset_Died ? "the player died"
+                                                     : "left unfinished");
   return LevelCheck_WriteRecording(fname, _recorded, comment);
 }
 

@@ -420,7 +420,7 @@ static void LevelLint_Sight(LevelLint_Ctx* ctx) {
   std::vector<Entity*> all, lights;
   for (int k = 0; k < GameLib_NumEntities(); k++) {
     Entity* e = GameLib_GetEntity(k);
-    if (!e || GameLib_EntityState(k) != 1 || e->type == Ent_Player) continue;
+    if (!e || GameLib_EntityState(k) != EntitySlot_Listed || e->type == Ent_Player) continue;
     all.push_back(e);
     if (e->flags & EntityFlag_Light) lights.push_back(e);
   }
