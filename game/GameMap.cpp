@@ -8,6 +8,7 @@
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
+#include "platform/Paths.h"
 
 // A row is read into this many characters, so a level is at most half as wide.
 constexpr int kLineChars = 1024;
@@ -122,7 +123,9 @@ int GameMap_CreateLevel(int level, int point) {
 }
 
 int GameMap_CreateLevelFile(const char* filename, int point) {
-  FILE* f = fopen(filename, "r");
+  char path[4096];
+  const char* file = Paths_Data(filename, path, sizeof path);
+  FILE* f = file ? fopen(file, "r") : nullptr;
   if (!f) return 0;
 
   GameLib_DelEnts();

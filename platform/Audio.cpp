@@ -14,6 +14,8 @@
 
 #include "platform/Sys.h"
 
+#include "platform/Paths.h"
+
 #if SDL_BYTEORDER != SDL_LIL_ENDIAN
 #error "The mixer writes its 16-bit little-endian frames as native samples."
 #endif
@@ -258,7 +260,10 @@ static void Audio_FormatRefused(const char* filename, int format, int rate, int 
       filename, format, rate, bits, channels);
 }
 
-AudioSnd Audio_LoadSound(const char* filename) {
+AudioSnd Audio_LoadSound(const char* name) {
+  char path[4096];
+  const char* filename = Paths_Data(name, path, sizeof path);
+  if (!filename) filename = name;
   // Our own look at the header first: the library's loader believes the data
   // chunk's size and allocates it before reading.
   char why[200];

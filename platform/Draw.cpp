@@ -1,7 +1,7 @@
 // Window, frame loop, images, text and screenshots.
 // Depends on: SDL 1.2 (window, events, bitmap files), OpenGL 1.1 fixed function,
 // Time for pacing, Input and Audio for their per-step and per-frame hooks,
-// FontData for the built-in glyphs, Sys for memory.
+// FontData for the built-in glyphs, Sys for memory, Paths for where data files are.
 #include "platform/Draw.h"
 
 #include <stdarg.h>
@@ -24,6 +24,7 @@
 #include "platform/Audio.h"
 #include "platform/FontData.h"
 #include "platform/Input.h"
+#include "platform/Paths.h"
 #include "platform/Sys.h"
 #include "platform/Time.h"
 
@@ -56,6 +57,10 @@ static int _height = 0;
 static long long _t_frame = 17000;           // microseconds per process step
 static const long long min_t_frame = 16000;  // least microseconds per drawn frame
 static void (*_leave)() = nullptr;           // saves when the program may stop unasked
+
+// Set before Draw_Init by the game's program, read by it (Draw_SetWindowIcon, Draw_SetFitDesktop).
+static const char* _icon_file = nullptr;
+static int _fit_desktop = 0;
 
 // Largest side a bitmap may claim; anything above is taken for a corrupt header.
 constexpr int kMaxBitmapSide = 16384;
@@ -228,6 +233,55 @@ static void Draw_Leaving() {
   if (_leave) _leave();
 }
 #endif
+// Sets an environment variable unless it is set already.
+static void Draw_SetEnvDefault(const char* name, const char* value) {
+  if (getenv(name)) return;
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 0);
+#endif
+}
+
+// Enlarges the window, which the library scales with the picture drawn at its
+// own size, by the largest whole factor that fits the desktop, with crisp
+// pixels; a player's own setting of either variable stays as it is. Needs the
+// video subsystem (the desktop size) and must come before the video mode.
+static void Draw_FitDesktop(int width, int height) {
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  if (!getenv("SDL12COMPAT_WINDOW_SCALING") && info && width > 0 && height > 0) {
+    int scale = info->current_w / width;
+    if (info->current_h / height < scale) scale = info->current_h / height;
+    if (scale > 1) {
+      char value[16];
+      snprintf(value, sizeof value, "%d", scale);
+      Draw_SetEnvDefault("SDL12COMPAT_WINDOW_SCALING", value);
+    }
+  }
+  Draw_SetEnvDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+}
+
+// Gives the window the icon in _icon_file before its video mode is set. The
+// loaded surface holds red, green, blue, alpha bytes; the icon surface over the
+// same pixels says so in its masks. Returns the surfaces to free once the
+// window exists (both null when there is no icon).
+static void Draw_SetIconNow(SDL_Surface** pixels, SDL_Surface** icon) {
+  *pixels = _icon_file ? Draw_LoadSurface(_icon_file) : nullptr;
+  *icon = nullptr;
+  if (!*pixels) return;
+  SDL_Surface* s = *pixels;
+  *icon = SDL_CreateRGBSurfaceFrom(s->pixels, s->w, s->h, 32, s->pitch, 0x000000FF, 0x0000FF00,
+                                   0x00FF0000, 0xFF000000);
+  if (*icon) SDL_WM_SetIcon(*icon, nullptr);
+}
+
+void Draw_SetWindowIcon(const char* filename) {
+  _icon_file = filename;
+}
+
+void Draw_SetFitDesktop(int on) {
+  _fit_desktop = on;
+}
 
 int Draw_Init(int width, int height, const char* title, int fps) {
 #ifdef _WIN32
@@ -254,7 +308,12 @@ int Draw_Init(int width, int height, const char* title, int fps) {
   SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);  // (a page is shown when the browser paints)
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (_fit_desktop) Draw_FitDesktop(width, height);
+  SDL_Surface *icon_pixels, *icon;
+  Draw_SetIconNow(&icon_pixels, &icon);
   _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
+  SDL_FreeSurface(icon);
+  SDL_FreeSurface(icon_pixels);
   if (!_screen) {
     printf("Draw_Init: Failure initializing video mode.\n");
     printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
@@ -373,7 +432,10 @@ void Draw_GetScreenSize(int* w, int* h) {
 
 // ---------------------------------------------------------------- images
 
-SDL_Surface* Draw_LoadSurface(const char* filename) {
+SDL_Surface* Draw_LoadSurface(const char* name) {
+  char path[4096];
+  const char* filename = Paths_Data(name, path, sizeof path);
+  if (!filename) filename = name;
   unsigned char head[64];
   long n = 0;
   long long size = 0;

@@ -14,6 +14,17 @@ typedef void* DrawFnt;  // a fixed-width bitmap font; also usable as a DrawImg
 // number of process steps per second. 1 on success, 0 (message printed) on failure.
 int Draw_Init(int width, int height, const char* title, int fps);
 
+// Makes Draw_Init give the window the icon in this 32-bit bitmap file (with
+// alpha); a missing file prints the loader's two lines and the window has none.
+// Null, the default, for no icon. Call before Draw_Init; the name is kept.
+void Draw_SetWindowIcon(const char* filename);
+
+// With on non-zero, Draw_Init enlarges the window by the largest whole factor
+// that fits the desktop, pixels kept crisp (the picture is still drawn at the
+// size asked for), unless SDL12COMPAT_WINDOW_SCALING or SDL12COMPAT_SCALE_METHOD
+// are set by the player: each one set is kept. Call before Draw_Init.
+void Draw_SetFitDesktop(int on);
+
 // Runs the frame loop until proc returns 0, Escape is pressed or the window is
 // closed. proc (may be null) is one fixed step; draw (not null) draws one frame.
 void Draw_Loop(int (*proc)(), void (*draw)());

@@ -58,6 +58,7 @@ const Picture kPictures[] = {
     {"arrow_left", 32, 32, 1},     {"arrow_right", 32, 32, 1},
     {"fire", 96, 64, 3},           {"player_broken", 32, 64, 1},
     {"logo", 300, 180, 1},         {"end", 300, 180, 1},
+    {"icon", 32, 32, 1},
 };
 // clang-format on
 

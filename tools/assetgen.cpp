@@ -3,6 +3,7 @@
 // command line ("data" when none is given).
 //
 //   assetgen [outdir]
+//   assetgen -icons outdir    the menu icons, icon_16.png to icon_256.png
 //
 // The output is the same byte for byte on every run and machine: the files in
 // data/ are committed, and a test regenerates them and compares.
@@ -23,6 +24,7 @@
 #include "tools/art/sprites.inc"
 #include "tools/art/pictures.inc"
 #include "tools/art/effects.inc"
+#include "tools/art/icon.inc"
 
 // ---------------------------------------------------------------------------
 
@@ -64,10 +66,13 @@ static Sprites MakeSprites() {
 }
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "-icons")
+    return Icon_WritePngs(Icon(MakeSprites()), argv[2]) ? 0 : 1;
   std::string dir = argc > 1 ? argv[1] : "data";
   Sprites s = MakeSprites();
   s["logo"] = Logo(s);
   s["end"] = EndPicture(s);
+  s["icon"] = Icon(s);
   int bad = 0;
   for (const auto& kv : s)
     bad += !File_Write(dir + "/" + kv.first + ".bmp", Bmp_Encode(kv.second, 32));
