@@ -1,0 +1,18 @@
+#!/bin/sh
+# Builds the Debian package of the game from its install rules, in build-deb/
+# (or $DEB_BUILD_DIR), and checks it with lintian, failing on any error.
+# Prints the package's path last.
+set -e
+cd "$(dirname "$0")/.."
+sh tools/ensure_packages.sh build-essential cmake \
+  "libsdl1.2-compat-dev|libsdl1.2-dev" libgl-dev libglu1-mesa-dev libstb-dev dpkg-dev file lintian
+dir=${DEB_BUILD_DIR:-build-deb}
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DGAME_TESTS=OFF -DGAME_BENCH=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" >/dev/null
+rm -f "$dir"/dark-rooms_*.deb
+(cd "$dir" && cpack -G DEB >/dev/null)
+deb=$(ls "$dir"/dark-rooms_*.deb)
+echo "lintian $deb:"
+lintian --fail-on error --display-info "$deb"
+echo "$deb"
