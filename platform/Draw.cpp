@@ -244,9 +244,9 @@ static void Draw_SetEnvDefault(const char* name, const char* value) {
 }
 
 // Enlarges the window, which the library scales with the picture drawn at its
-// own size, by the largest whole factor that fits the desktop, with crisp
-// pixels; a player's own setting of either variable stays as it is. Needs the
-// video subsystem (the desktop size) and must come before the video mode.
+// own size, by the largest whole factor that fits the desktop; a player's own
+// factor stays as it is. Needs the video subsystem (the desktop size) and must
+// come before the video mode.
 static void Draw_FitDesktop(int width, int height) {
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   if (!getenv("SDL12COMPAT_WINDOW_SCALING") && info && width > 0 && height > 0) {
@@ -258,7 +258,6 @@ static void Draw_FitDesktop(int width, int height) {
       Draw_SetEnvDefault("SDL12COMPAT_WINDOW_SCALING", value);
     }
   }
-  Draw_SetEnvDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
 }
 
 // Gives the window the icon in _icon_file before its video mode is set. The
@@ -293,6 +292,9 @@ int Draw_Init(int width, int height, const char* title, int fps) {
     freopen("CONOUT$", "w", stderr);
   }
 #endif
+  // Crisp pixels when enlarged, unless the player chose otherwise; the library
+  // reads this when its video starts, the factor only with the video mode.
+  if (_fit_desktop) Draw_SetEnvDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     printf("Draw_Init: Failure initializing SDL.\n");
     printf("Draw_Init: SDL Error: %s\n", SDL_GetError());

@@ -1,10 +1,12 @@
 // The real game program played as a player would: its own X server, real key
 // presses through xdotool, screenshots taken with F12 and read back, and the
 // save file it leaves behind. Each run plays in a scratch folder holding a
-// copy of data/.
+// copy of data/; the installed program plays from an empty one.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -54,7 +56,7 @@ class XServer {
  public:
   pid_t pid = -1;
   std::string display;
-  bool Start() {
+  bool Start(const char* screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid = fork();
@@ -67,8 +69,8 @@ class XServer {
       // -noreset: the server otherwise resets when its last client leaves, and
       // a connection made meanwhile fails; the classic SDL 1.2 connects once to
       // probe, leaves, and at once connects again.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-             "tcp", "-noreset", (char*)nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset", (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -132,11 +134,14 @@ class GameRun {
  public:
   std::string dir;
   pid_t pid = -1;
+  std::string bin = BinaryDir() + "/game";
+  std::string shots;             // where its screenshots land; dir when empty
+  std::vector<std::string> env;  // "NAME=value" to set, "NAME" to unset, in the program's run
+  long window = 0;               // its X window, once WaitWindow found it
 
   explicit GameRun(const std::string& folder) : dir(folder) {}
 
   bool Start(const std::vector<std::string>& args) {
-    std::string bin = BinaryDir() + "/game";
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
@@ -145,6 +150,13 @@ class GameRun {
       dup2(out, 2);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 0);  // Mesa's and SDL's leaks are not ours
+      for (const std::string& e : env) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos)
+          unsetenv(e.c_str());
+        else
+          setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+      }
       std::vector<char*> argv;
       argv.push_back((char*)"game");
       for (const std::string& a : args) argv.push_back((char*)a.c_str());
@@ -164,7 +176,8 @@ class GameRun {
       bool found = p && fgets(line, sizeof(line), p) && atol(line) > 0;
       if (p) pclose(p);
       if (found) {
-        std::string id = std::to_string(atol(line));
+        window = atol(line);
+        std::string id = std::to_string(window);
         Xdo("mousemove --window " + id + " 320 240");
         Xdo("windowfocus " + id);
         Sleep(500);  // the first frames of the title
@@ -194,7 +207,7 @@ class GameRun {
 
   // The game's own screenshot: F12 held writes "shot.bmp" every frame.
   bool Screenshot(Shot* shot) {
-    std::string path = dir + "/shot.bmp";
+    std::string path = (shots.empty() ? dir : shots) + "/shot.bmp";
     remove(path.c_str());
     Xdo("keydown F12");
     Sleep(120);
@@ -301,10 +314,11 @@ class EndToEnd : public ::testing::Test {
  protected:
   XServer x;
   std::string dir;
+  virtual const char* Screen() { return "640x480x24"; }
   void SetUp() override {
     ASSERT_TRUE(Exists(BinaryDir() + "/game")) << BinaryDir();
     ASSERT_TRUE(Exists(SourceDir() + "/data")) << SourceDir();
-    ASSERT_TRUE(x.Start()) << "Xvfb could not be started";
+    ASSERT_TRUE(x.Start(Screen())) << "Xvfb could not be started";
     setenv("DISPLAY", x.display.c_str(), 1);
     char tmpl[] = "/tmp/game_e2e.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -531,6 +545,116 @@ TEST_F(EndToEnd, NoDisplayEndsWithAReasonAndFailureStatus) {
   std::string out = run.Output();
   EXPECT_NE(out.find("cannot open the window"), std::string::npos) << out;
   EXPECT_FALSE(Exists(dir + "/game.save"));
+}
+
+// The window as the X server shows it, whatever its size; false if it cannot be read.
+bool WindowPixels(const std::string& display, long window, Shot* shot) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XWindowAttributes at;
+  XImage* im = nullptr;
+  if (XGetWindowAttributes(d, (Window)window, &at))
+    im = XGetImage(d, (Window)window, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
+  if (im) {
+    shot->w = at.width;
+    shot->h = at.height;
+    shot->rgb.assign((size_t)at.width * at.height * 3, 0);
+    for (int y = 0; y < at.height; y++)
+      for (int x = 0; x < at.width; x++) {
+        unsigned long p = XGetPixel(im, x, y);
+        unsigned char* q = &shot->rgb[((size_t)y * at.width + x) * 3];
+        q[0] = (p >> 16) & 0xFF;
+        q[1] = (p >> 8) & 0xFF;
+        q[2] = p & 0xFF;
+      }
+    XDestroyImage(im);
+  }
+  XCloseDisplay(d);
+  return im != nullptr;
+}
+
+// Pixels of the window that are not the game's picture enlarged k times with
+// whole pixels; 0 for a window drawn crisp.
+long NotBlownUp(const Shot& window, const Shot& picture, int k) {
+  long misses = 0;
+  for (int y = 0; y < window.h; y++)
+    for (int x = 0; x < window.w; x++) {
+      const unsigned char* p = picture.At(x / k, y / k);
+      if (!Near(window.At(x, y), p[0], p[1], p[2], 8)) misses++;
+    }
+  return misses;
+}
+
+// A desktop of 1600 by 1200: twice the game's window fits, three times does not.
+class WindowFit : public EndToEnd {
+ protected:
+  const char* Screen() override { return "1600x1200x24"; }
+};
+
+TEST_F(WindowFit, WholeScaleThatFitsUnlessThePlayerChoseOne) {
+  // clang-format off
+  struct Case { const char* env; int w, h; bool crisp; } cases[] = {
+      {"", 1280, 960, true},                             // ours: 2 times, nearest
+      {"SDL12COMPAT_WINDOW_SCALING=1", 640, 480, true},  // the player's plain window
+      {"SDL12COMPAT_SCALE_METHOD=linear", 1280, 960, false},  // the player's smoothing
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    remove((dir + "/game.save").c_str());  // each run starts on the same title
+    GameRun run(dir);
+    run.env = {"SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD"};
+    if (c.env[0]) run.env.push_back(c.env);
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot picture, window;
+    ASSERT_TRUE(run.WaitScreen(&picture, TitleStart));
+    EXPECT_EQ(picture.w, 640);  // the game still draws 640 by 480
+    EXPECT_EQ(picture.h, 480);
+    ASSERT_TRUE(WindowPixels(x.display, run.window, &window));
+    EXPECT_EQ(window.w, c.w);
+    EXPECT_EQ(window.h, c.h);
+    if (window.w == c.w && window.h == c.h) {
+      long misses = NotBlownUp(window, picture, c.w / 640);
+      if (c.crisp)
+        EXPECT_EQ(misses, 0);
+      else
+        EXPECT_GT(misses, 1000) << "the player's linear filter was not used";
+    }
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+  }
+}
+
+// The program as `cmake --install` puts it into a staging folder (DESTDIR),
+// started from an empty folder by a player with an empty home.
+TEST_F(EndToEnd, InstalledProgramReadsItsDataAndSavesInThePlayersFolder) {
+  std::string dest = dir + "/dest", home = dir + "/home", cwd = dir + "/cwd";
+  const char* cmake = getenv("GAME_CMAKE");
+  std::string cmd = "mkdir -p '" + home + "' '" + cwd + "' && DESTDIR='" + dest + "' '" +
+                    (cmake ? cmake : "cmake") + "' --install '" + BinaryDir() +
+                    "' --prefix /usr >'" + dir + "/install.txt' 2>&1";
+  ASSERT_EQ(system(cmd.c_str()), 0) << ReadFile(dir + "/install.txt");
+  std::string user = home + "/.local/share/dark-rooms";
+
+  GameRun run(cwd);
+  run.bin = dest + "/usr/games/dark-rooms";
+  run.shots = user;
+  run.env = {"HOME=" + home, "XDG_DATA_HOME", "DARK_ROOMS_DATA"};
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << run.Output();
+  int lit = 0;
+  EXPECT_EQ(PictureMisses(s, dest + "/usr/share/games/dark-rooms/data/logo.bmp", &lit), 0);
+  EXPECT_GT(lit, 100) << "the logo shows nothing";
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+  std::string out = run.Output();
+  EXPECT_EQ(out.find("Failure"), std::string::npos) << out;  // every image and sound found
+  EXPECT_EQ(ReadFile(user + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
+  EXPECT_FALSE(Exists(cwd + "/game.save"));
+  EXPECT_FALSE(Exists(cwd + "/shot.bmp"));
 }
 
 }  // namespace
