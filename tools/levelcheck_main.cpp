@@ -20,7 +20,7 @@
 // clock is simulated, so a run is repeatable. Exit status: 0 when every file
 // given was completed, 1 otherwise.
 // Depends on: tools/levelcheck, tools/levellint, engine/GameLib, game/GameEnts, game/GameMap,
-// game/main (progress), platform/Draw, platform/Input.
+// game/main (progress), platform/Draw, platform/Input, platform/Paths.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +37,11 @@
 #include "game/main_progress.h"
 #include "platform/Draw.h"
 #include "platform/Input.h"
+#include "platform/Paths.h"
+
+#ifndef GAME_VERSION
+#define GAME_VERSION "0"
+#endif
 
 // ---------------------------------------------------------------- in a window
 
@@ -259,6 +264,24 @@ static int LevelCheck_SlackCommand(int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+static int LevelCheck_Usage();
+
+static int LevelCheck_HelpCommand(int, char**) {
+  printf(
+      "levelcheck replays recorded input against the game's levels, without a window,\n"
+      "and says whether each level was completed, after how many steps, and if not, why.\n"
+      "A recording's name says where it starts: level_07_2.txt is level index 7 at save\n"
+      "point 2. Levels come from \"data\" in the working directory, else from the\n"
+      "installed game's data.\n\n");
+  LevelCheck_Usage();
+  return 0;
+}
+
+static int LevelCheck_VersionCommand(int, char**) {
+  printf("levelcheck %s\n", GAME_VERSION);
+  return 0;
+}
+
 // A command chosen by its first argument; min_args counts what follows it.
 // run gets those arguments and returns the exit status, 2 for a usage error.
 struct LevelCheck_Command {
@@ -274,16 +297,22 @@ static const LevelCheck_Command kCommands[] = {
     {"-slack",  1, LevelCheck_SlackCommand,  "-slack [-window N] level_NN_P.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
+    {"--help",    0, LevelCheck_HelpCommand,    "--help | --version"},
+    {"--version", 0, LevelCheck_VersionCommand, nullptr},
 };
 // clang-format on
 
 static int LevelCheck_Usage() {
   printf("usage: levelcheck [-seed N] [-trace] level_NN_P.txt...\n");
-  for (const LevelCheck_Command& c : kCommands) printf("       levelcheck %s\n", c.usage);
+  for (const LevelCheck_Command& c : kCommands)
+    if (c.usage) printf("       levelcheck %s\n", c.usage);
   return 2;
 }
 
 int main(int argc, char** argv) {
+#ifdef GAME_DATA_DIR
+  Paths_FindData(GAME_DATA_DIR, GAME_DATA_ENV);  // the installed levels, away from a data folder
+#endif
   int status = -1;
   for (const LevelCheck_Command& c : kCommands) {
     if (argc >= 2 && strcmp(argv[1], c.flag) == 0) {
