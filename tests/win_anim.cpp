@@ -8,6 +8,7 @@
 
 #include "platform/Anim.h"
 #include "tests/bmpfile.h"
+#include "tests/window.h"
 
 static const int W = 320, H = 240;
 
@@ -26,16 +27,9 @@ static std::string Strip(const std::string& name, int frames, int frame_w, int h
   return path;
 }
 
-static Rgba ReadPixel(int x, int y) {
-  glFinish();
-  uint8_t p[4];
-  glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return Rgba{p[0], p[1], p[2], p[3]};
-}
-
 // Index of the test frame colour at (x, y), -1 for black, -2 for anything else.
 static int Shown(int x, int y) {
-  Rgba c = ReadPixel(x, y);
+  Rgba c = WindowPixel(x, y);
   if (c.r == 0 && c.g == 0 && c.b == 0) return -1;
   for (int f = 0; f < 3; f++)
     if (c.r == FrameColour(f).r && c.g == FrameColour(f).g && c.b == FrameColour(f).b) return f;
@@ -44,13 +38,7 @@ static int Shown(int x, int y) {
 
 class AnimWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
-    }
-    opened = true;
-  }
+  static void SetUpTestSuite() { OpenTestWindow(W, H); }
   void SetUp() override {
     Draw_SetColor(1, 1, 1, 1);
     Draw_Clean(0, 0, 0);

@@ -16,6 +16,7 @@
 #include "platform/Audio.h"
 #include "platform/Draw.h"
 #include "tests/testfiles.h"
+#include "tests/window.h"
 
 namespace {
 
@@ -71,13 +72,7 @@ const char* const kSounds[] = {
 
 class AssetsWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
-    }
-    opened = true;
-  }
+  static void SetUpTestSuite() { OpenTestWindow(W, H); }
 };
 
 // What the loaders printed while f ran.
@@ -132,14 +127,6 @@ std::vector<uint8_t> FilePixel(const char* file, int x, int y) {
   return {p[2], p[1], p[0], p[3]};
 }
 
-std::vector<uint8_t> ScreenPixel(int x, int y) {
-  glFinish();
-  uint8_t p[4];
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
-
 TEST_F(AssetsWindow, DrawnSpritesShowTheirFileColoursAndSeeThroughCorners) {
   DrawImg floor = Draw_LoadImage("data/floor.bmp");
   DrawImg arrow = Draw_LoadImage("data/arrow_right.bmp");
@@ -156,10 +143,10 @@ TEST_F(AssetsWindow, DrawnSpritesShowTheirFileColoursAndSeeThroughCorners) {
   ASSERT_EQ(corner.size(), 4u);
   ASSERT_EQ(corner[3], 0) << "the arrow's corner is not transparent";
   std::vector<uint8_t> stone = FilePixel("data/floor.bmp", 2, 2);
-  EXPECT_EQ(ScreenPixel(102, 102), std::vector<uint8_t>(stone.begin(), stone.begin() + 3));
+  EXPECT_EQ(WindowRgb(102, 102), std::vector<int>(stone.begin(), stone.begin() + 3));
   std::vector<uint8_t> head = FilePixel("data/arrow_right.bmp", 25, 15);
   ASSERT_EQ(head[3], 255) << "the arrow head is not opaque where expected";
-  EXPECT_EQ(ScreenPixel(125, 115), std::vector<uint8_t>(head.begin(), head.begin() + 3));
+  EXPECT_EQ(WindowRgb(125, 115), std::vector<int>(head.begin(), head.begin() + 3));
 }
 
 }  // namespace

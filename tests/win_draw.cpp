@@ -12,38 +12,13 @@
 #include "platform/Draw.h"
 #include "platform/FontData.h"
 #include "tests/bmpfile.h"
+#include "tests/window.h"
 
 static const int W = 640, H = 480;
 
-// The frame as drawn so far, rows top first, RGBA.
-static std::vector<uint8_t> Frame() {
-  glFinish();
-  std::vector<uint8_t> up(W * H * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
-  std::vector<uint8_t> f(W * H * 4);
-  for (int y = 0; y < H; y++)
-    std::copy(&up[(H - 1 - y) * W * 4], &up[(H - y) * W * 4], &f[y * W * 4]);
-  return f;
-}
-
-static Rgba Px(const std::vector<uint8_t>& f, int x, int y) {
-  const uint8_t* p = &f[(y * W + x) * 4];
-  return Rgba{p[0], p[1], p[2], p[3]};
-}
-
 class DrawWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      testing::internal::CaptureStdout();
-      int ok = Draw_Init(W, H, "Game", 60);
-      init_output = testing::internal::GetCapturedStdout();
-      ASSERT_EQ(ok, 1);
-    }
-    opened = true;
-  }
+  static void SetUpTestSuite() { OpenTestWindow(W, H, false, &init_output); }
   static std::string init_output;
   void SetUp() override {
     Draw_SetColor(1, 1, 1, 1);
@@ -114,12 +89,12 @@ TEST_F(DrawWindow, OffsetImageCoversExactlyItsRectangle) {
   EXPECT_EQ(ox, -16);
   EXPECT_EQ(oy, -16);
   Draw_DrawImg(img, 100, 100);
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   int wrong = 0;
   for (int y = 0; y < H; y++)
     for (int x = 0; x < W; x++) {
       bool inside = x >= 84 && x <= 84 + 20 - 1 && y >= 84 && y <= 84 + 12 - 1;
-      Rgba c = Px(f, x, y);
+      Rgba c = FramePixel(f, x, y);
       if (inside ? !Near(c, 200, 100, 50, 0) : !Near(c, 0, 0, 0, 0)) wrong++;
     }
   EXPECT_EQ(wrong, 0);
@@ -132,11 +107,11 @@ TEST_F(DrawWindow, TwentyFourBitImageDrawsOpaqueInItsColours) {
   ASSERT_NE(img, nullptr);
   Draw_Clean(0, 0, 255);  // would show through anything not opaque
   Draw_DrawImg(img, 30, 40);
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   for (int y = 0; y < 5; y++)
     for (int x = 0; x < 7; x++) {
       Rgba want = px(x, y);
-      EXPECT_RGB(Px(f, 30 + x, 40 + y), want.r, want.g, want.b, x << "," << y);
+      EXPECT_RGB(FramePixel(f, 30 + x, 40 + y), want.r, want.g, want.b, x << "," << y);
     }
 }
 
@@ -147,16 +122,17 @@ TEST_F(DrawWindow, StripSlicesShowTheirColumns) {
   Draw_DrawImgPart(strip, 0, 10, 32, 0);
   Draw_DrawImgPart(strip, 100, 10, 32, 1);
   Draw_DrawImgPart(strip, 200, 10, 32, 2);  // past the end: the last column, stretched
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   for (int x = 0; x < 32; x++) {
     for (int y = 10; y < 14; y++) {
-      EXPECT_RGB(Px(f, x, y), x * 4, 0, 255 - x * 4, "slice 0 column " << x);
-      EXPECT_RGB(Px(f, 100 + x, y), (32 + x) * 4, 0, 255 - (32 + x) * 4, "slice 1 column " << x);
-      EXPECT_RGB(Px(f, 200 + x, y), 63 * 4, 0, 255 - 63 * 4, "slice 2 column " << x);
+      EXPECT_RGB(FramePixel(f, x, y), x * 4, 0, 255 - x * 4, "slice 0 column " << x);
+      EXPECT_RGB(FramePixel(f, 100 + x, y), (32 + x) * 4, 0, 255 - (32 + x) * 4,
+                 "slice 1 column " << x);
+      EXPECT_RGB(FramePixel(f, 200 + x, y), 63 * 4, 0, 255 - 63 * 4, "slice 2 column " << x);
     }
   }
-  for (int x : {32, 132, 232}) EXPECT_RGB(Px(f, x, 11), 0, 0, 0, "right of slice at " << x);
-  EXPECT_RGB(Px(f, 5, 14), 0, 0, 0, "below slice 0");
+  for (int x : {32, 132, 232}) EXPECT_RGB(FramePixel(f, x, 11), 0, 0, 0, "right of slice at " << x);
+  EXPECT_RGB(FramePixel(f, 5, 14), 0, 0, 0, "below slice 0");
 }
 
 TEST_F(DrawWindow, ColourModulatesAndHalfAlphaBlendsUntilReset) {
@@ -170,22 +146,22 @@ TEST_F(DrawWindow, ColourModulatesAndHalfAlphaBlendsUntilReset) {
   Draw_DrawImg(white, 40, 0);  // the colour persists
   Draw_SetColor(1, 1, 1, 1);
   Draw_DrawImg(white, 60, 0);
-  std::vector<uint8_t> f = Frame();
-  int bg = Px(f, 100, 100).b;  // 200 / 256 of full scale
+  std::vector<uint8_t> f = WindowFrame();
+  int bg = FramePixel(f, 100, 100).b;  // 200 / 256 of full scale
   EXPECT_NEAR(bg, 199, 1);
-  EXPECT_RGB(Px(f, 4, 4), 255, 0, 0, "red");
-  EXPECT_RGB(Px(f, 24, 4), 128, 128, (255 + bg) / 2, "half");
-  EXPECT_RGB(Px(f, 44, 4), 128, 128, (255 + bg) / 2, "still half");
-  EXPECT_RGB(Px(f, 64, 4), 255, 255, 255, "reset");
+  EXPECT_RGB(FramePixel(f, 4, 4), 255, 0, 0, "red");
+  EXPECT_RGB(FramePixel(f, 24, 4), 128, 128, (255 + bg) / 2, "half");
+  EXPECT_RGB(FramePixel(f, 44, 4), 128, 128, (255 + bg) / 2, "still half");
+  EXPECT_RGB(FramePixel(f, 64, 4), 255, 255, 255, "reset");
 }
 
 TEST_F(DrawWindow, CleanDividesBy256) {
   Draw_Clean(255, 128, 0);
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   // 255 / 256 * 255 = 254.0, 128 / 256 * 255 = 127.5
-  EXPECT_EQ(Px(f, 0, 0).r, 254);
-  EXPECT_NEAR(Px(f, 0, 0).g, 127.5, 0.5);
-  EXPECT_EQ(Px(f, 0, 0).b, 0);
+  EXPECT_EQ(FramePixel(f, 0, 0).r, 254);
+  EXPECT_NEAR(FramePixel(f, 0, 0).g, 127.5, 0.5);
+  EXPECT_EQ(FramePixel(f, 0, 0).b, 0);
 }
 
 TEST_F(DrawWindow, NullHandlesDrawNothing) {
@@ -193,7 +169,7 @@ TEST_F(DrawWindow, NullHandlesDrawNothing) {
   Draw_DrawImgPart(nullptr, 10, 10, 8, 0);
   Draw_DrawText(nullptr, "text", 10, 10);
   Draw_SetOffset(nullptr, 1, 1);
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   int lit = 0;
   for (size_t i = 0; i < f.size(); i += 4) lit += f[i] | f[i + 1] | f[i + 2];
   EXPECT_EQ(lit, 0);
@@ -210,7 +186,7 @@ static void ExpectText(const std::vector<uint8_t>& f, const char* text, int x0, 
         unsigned char k = (unsigned char)text[(x - x0) / 8];
         inked = fontdata_8x8[k * 8 + (y - y0)] & (0x80 >> ((x - x0) % 8));
       }
-      Rgba c = Px(f, x, y);
+      Rgba c = FramePixel(f, x, y);
       bool ok = inked ? Near(c, ink.r, ink.g, ink.b) : Near(c, 0, 0, 0, 0);
       if (!ok && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " inked=" << inked;
     }
@@ -222,32 +198,32 @@ TEST_F(DrawWindow, DefaultFontInksExactlyTheGlyphTable) {
   ASSERT_NE(font, nullptr);
   const char* text = "Hi, W0rld!";  // ten characters: columns 10 to 89, rows 20 to 27
   Draw_DrawText(font, text, 10, 20);
-  ExpectText(Frame(), text, 10, 20, Rgba{255, 255, 255, 255});
+  ExpectText(WindowFrame(), text, 10, 20, Rgba{255, 255, 255, 255});
 }
 
 TEST_F(DrawWindow, TextTakesTheCurrentColour) {
   DrawFnt font = Draw_DefaultFont(255, 255, 255, 255);
   Draw_SetColor(1, 0, 0, 1);
   Draw_DrawText(font, "Red", 0, 0);
-  ExpectText(Frame(), "Red", 0, 0, Rgba{255, 0, 0, 255});
+  ExpectText(WindowFrame(), "Red", 0, 0, Rgba{255, 0, 0, 255});
   Draw_Clean(0, 0, 0);
   Draw_SetColor(1, 1, 1, 0.5f);
   Draw_DrawText(font, "Half", 0, 0);
-  ExpectText(Frame(), "Half", 0, 0, Rgba{128, 128, 128, 255});
+  ExpectText(WindowFrame(), "Half", 0, 0, Rgba{128, 128, 128, 255});
 }
 
 TEST_F(DrawWindow, SpacesAndNewlinesAdvanceOnOneLine) {
   DrawFnt font = Draw_DefaultFont(0, 255, 0, 255);
   Draw_DrawText(font, "A  \nB", 0, 50);  // B lands in the fifth cell
   Draw_DrawText(font, "", 0, 70);
-  ExpectText(Frame(), "A  \nB", 0, 50, Rgba{0, 255, 0, 255});
+  ExpectText(WindowFrame(), "A  \nB", 0, 50, Rgba{0, 255, 0, 255});
 }
 
 TEST_F(DrawWindow, BuiltInFontColourIsItsOwn) {
   // Red and blue must not trade places on the way to the texture.
   DrawFnt font = Draw_DefaultFont(250, 120, 10, 255);
   Draw_DrawText(font, "#", 0, 0);
-  ExpectText(Frame(), "#", 0, 0, Rgba{250, 120, 10, 255});
+  ExpectText(WindowFrame(), "#", 0, 0, Rgba{250, 120, 10, 255});
 }
 
 TEST_F(DrawWindow, LoadedFontStripAdvancesByItsGlyphWidth) {
@@ -261,13 +237,13 @@ TEST_F(DrawWindow, LoadedFontStripAdvancesByItsGlyphWidth) {
   DrawFnt font = Draw_LoadFont(path.c_str(), 48, 58);
   ASSERT_NE(font, nullptr);
   Draw_DrawText(font, "9z0", 100, 100);  // 'z' is past the range: skipped, but advances
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   for (int y = 100; y < 109; y++)
     for (int x = 0; x < 6; x++) {
-      EXPECT_RGB(Px(f, 100 + x, y), 200, 200, 200, "glyph 9 at " << x << "," << y);
-      EXPECT_RGB(Px(f, 106 + x, y), 0, 0, 0, "skipped z at " << x << "," << y);
-      EXPECT_RGB(Px(f, 112 + x, y), 20, 20, 20, "glyph 0 at " << x << "," << y);
+      EXPECT_RGB(FramePixel(f, 100 + x, y), 200, 200, 200, "glyph 9 at " << x << "," << y);
+      EXPECT_RGB(FramePixel(f, 106 + x, y), 0, 0, 0, "skipped z at " << x << "," << y);
+      EXPECT_RGB(FramePixel(f, 112 + x, y), 20, 20, 20, "glyph 0 at " << x << "," << y);
     }
-  EXPECT_RGB(Px(f, 118, 104), 0, 0, 0, "after the text");
-  EXPECT_RGB(Px(f, 105, 109), 0, 0, 0, "below the strip height");
+  EXPECT_RGB(FramePixel(f, 118, 104), 0, 0, 0, "after the text");
+  EXPECT_RGB(FramePixel(f, 105, 109), 0, 0, 0, "below the strip height");
 }

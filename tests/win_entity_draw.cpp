@@ -9,34 +9,21 @@
 #include "physics/Entity.h"
 #include "platform/Draw.h"
 #include "tests/bmpfile.h"
+#include "tests/window.h"
 
 namespace {
 
 const int W = 640, H = 480;
 
-std::vector<uint8_t> Frame() {
-  glFinish();
-  std::vector<uint8_t> f(W * H * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, f.data());
-  return f;
-}
-
-// Pixel (x, y) counted from the window's top-left corner.
-Rgba Px(const std::vector<uint8_t>& f, int x, int y) {
-  const uint8_t* p = &f[((H - 1 - y) * W + x) * 4];
-  return Rgba{p[0], p[1], p[2], p[3]};
-}
-
 bool Lit(const std::vector<uint8_t>& f, int x, int y) {
-  return Px(f, x, y).r > 128;
+  return FramePixel(f, x, y).r > 128;
 }
 
 class EntityDraw : public testing::Test {
  protected:
   static DrawImg img;
   static void SetUpTestSuite() {
-    ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
+    OpenTestWindow(W, H);
     std::string path = ScratchPath("entity_white8.bmp");
     WriteFile(path, BmpBytes(8, 8, 32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
     img = Draw_LoadImage(path.c_str());
@@ -60,7 +47,7 @@ TEST_F(EntityDraw, PositionIsTruncatedTowardZero) {
   vec2_set(pos->pos, 10.7f, 20.7f);  // with (100, 50): drawn at (110, 70), not rounded to (111, 71)
   Entity_Draw(pos, 100, 50);
 
-  std::vector<uint8_t> f = Frame();
+  std::vector<uint8_t> f = WindowFrame();
   EXPECT_TRUE(Lit(f, 2, 4));  // flooring to (-6, -4) would leave column 2 and row 4 dark
   EXPECT_FALSE(Lit(f, 3, 4));
   EXPECT_FALSE(Lit(f, 2, 5));
@@ -81,7 +68,7 @@ TEST_F(EntityDraw, DrawnWithItsTint) {
   vec2_set(e->pos, 300, 200);
   Entity_SetColor(e, 1.0f, 0.5f, 0.25f, 1.0f);
   Entity_Draw(e, 0, 0);
-  Rgba c = Px(Frame(), 303, 203);
+  Rgba c = FramePixel(WindowFrame(), 303, 203);
   EXPECT_NEAR(c.r, 255, 1);
   EXPECT_NEAR(c.g, 128, 2);
   EXPECT_NEAR(c.b, 64, 2);
@@ -90,7 +77,7 @@ TEST_F(EntityDraw, DrawnWithItsTint) {
   Entity* blank = Entity_New();
   vec2_set(blank->pos, 400, 200);
   Entity_Draw(blank, 0, 0);
-  EXPECT_EQ(Px(Frame(), 401, 201).r, 0);
+  EXPECT_EQ(FramePixel(WindowFrame(), 401, 201).r, 0);
   Entity_Destroy(e);
   Entity_Destroy(blank);
 }

@@ -16,6 +16,7 @@
 #include "game/GameMap.h"
 #include "game/main.h"
 #include "game/main_progress.h"
+#include "tests/window.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string g_init_output;
 class Window : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(GameLib_Init(W, H, (char*)"Game", 60), 1);
+    OpenTestWindow(W, H, true);
     ::testing::internal::CaptureStdout();
     GameEnts_Init();
     g_init_output = ::testing::internal::GetCapturedStdout();
@@ -117,13 +117,6 @@ TEST(CatalogueArt, PicturesSitOnTheirTemplatesWithOffsets) {
   }
 }
 
-// Red, green and blue of the back-buffer pixel at window position (x, y), y down.
-std::vector<int> Pixel(int x, int y) {
-  unsigned char p[4] = {};
-  glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
-
 // The first level drawn after its first step: the player stands lit on its save point.
 TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
   game_level = 0;
@@ -143,7 +136,7 @@ TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
   GameLib_GetPos(pos);
 
   int x = (int)player->pos[0] - pos[0], y = (int)player->pos[1] - pos[1] - 16;
-  std::vector<int> at = Pixel(x, y);
+  std::vector<int> at = WindowRgb(x, y);
   EXPECT_GT(at[0] + at[1] + at[2], 0) << "the player's sprite at " << x << "," << y;
   std::string shot = std::string(getenv("GAME_BINARY_DIR") ? getenv("GAME_BINARY_DIR") : "/tmp") +
                      "/win_gameents_level00.bmp";

@@ -5,18 +5,15 @@
 
 #include "platform/Draw.h"
 #include "platform/Input.h"
+#include "tests/window.h"
 #include "tests/xdo.h"
 
 class RealInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      if (!Xdo_OwnDisplay()) return;
-      ASSERT_EQ(Draw_Init(640, 480, "Game", 60), 1);
-      Input_Init();
-    }
-    opened = true;
+    if (!Xdo_OwnDisplay()) return;
+    OpenTestWindow(640, 480);
+    Input_Init();
   }
   void SetUp() override {
     if (!Xdo_OwnDisplay()) GTEST_SKIP() << "Xvfb or xdotool is missing";

@@ -9,6 +9,7 @@
 #include "platform/Draw.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "tests/window.h"
 
 static long long g_now = 0;
 static std::string g_log;  // 'P' for every step, 'D' for every drawn frame
@@ -60,13 +61,7 @@ static void QuitAtDraw(int n) {
 class FrameLoop : public ::testing::Test {
  protected:
   int feed[InputKey_Max] = {};
-  static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      ASSERT_EQ(Draw_Init(64, 48, "Game", 60), 1);
-    }
-    opened = true;
-  }
+  static void SetUpTestSuite() { OpenTestWindow(64, 48); }
   void SetUp() override {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {}

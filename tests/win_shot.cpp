@@ -11,6 +11,7 @@
 #include "platform/Time.h"
 #include "tests/bmpfile.h"
 #include "tests/shotfile.h"
+#include "tests/window.h"
 #include "tests/xdo.h"
 
 static const int W = 101, H = 51;  // odd height: the middle row must stay in place
@@ -23,12 +24,8 @@ static Rgba Pattern(int x, int y) {
 class Screenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool opened = false;
-    if (!opened) {
-      g_own_display = Xdo_OwnDisplay();  // else the ambient display, without the F12 test
-      ASSERT_EQ(Draw_Init(W, H, "Game", 60), 1);
-    }
-    opened = true;
+    g_own_display = Xdo_OwnDisplay();  // else the ambient display, without the F12 test
+    OpenTestWindow(W, H);
   }
   void SetUp() override { Draw_SetColor(1, 1, 1, 1); }
   static DrawImg Image(const std::string& name, const std::function<Rgba(int, int)>& px) {

@@ -14,6 +14,7 @@
 #include "engine/GameLib.h"
 #include "engine/GameLib_internal.h"
 #include "tests/bmpfile.h"
+#include "tests/window.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ DrawImg MakeSquare() {
   DrawImg img = Draw_LoadImage(path.c_str());
   Draw_SetOffset(img, -16, -16);
   return img;
-}
-
-// Red, green and blue of the back-buffer pixel at window position (x, y), y down.
-std::vector<int> Pixel(int x, int y) {
-  unsigned char p[4] = {};
-  glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
 }
 
 Entity* Add(float x, float y, int flags) {
@@ -53,8 +47,7 @@ void SetView(int x, int y) {
 class WorldWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(GameLib_Init(W, H, "Game", 60), 1);
+    OpenTestWindow(W, H, true);
     g_square = MakeSquare();
     ASSERT_NE(g_square, nullptr);
   }
@@ -127,7 +120,7 @@ TEST_F(WorldWindow, LightingIsLazyAndReachesInFromOutsideTheView) {
   GameLib_DrawLoop();
   EXPECT_NEAR(lit->color[0], 0.4375f, 1e-5);
   EXPECT_FALSE(lit->flags & EntityFlag_UpdateLight);
-  EXPECT_NEAR(Pixel(100, 100)[0], 0.4375 * 255, 2);
+  EXPECT_NEAR(WindowRgb(100, 100)[0], 0.4375 * 255, 2);
   EXPECT_TRUE(lamp->flags & EntityFlag_UpdateLight);  // culled too: keeps its mark
 
   for (int frame = 0; frame < 2; frame++) {
@@ -140,7 +133,7 @@ TEST_F(WorldWindow, LightingIsLazyAndReachesInFromOutsideTheView) {
   GameLib_DrawLoop();
   EXPECT_FALSE(far->flags & EntityFlag_UpdateLight);
   EXPECT_FLOAT_EQ(far->color[0], 0.5f);
-  EXPECT_NEAR(Pixel(400, 100)[0], 128, 2);
+  EXPECT_NEAR(WindowRgb(400, 100)[0], 128, 2);
 }
 
 TEST_F(WorldWindow, LaterInTheListIsDrawnOver) {
@@ -153,12 +146,12 @@ TEST_F(WorldWindow, LaterInTheListIsDrawnOver) {
   for (Entity* e : {red, green}) AnimPlay_SetImg(&e->anim, g_square);
 
   GameLib_DrawLoop();
-  EXPECT_EQ(Pixel(200, 200), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(WindowRgb(200, 200), (std::vector<int>{0, 255, 0}));
 
   GameLib_ProcLoop();  // same layer: the one lower on the screen goes last
   ASSERT_EQ(GameLib_GetEntity(1), red);
   GameLib_DrawLoop();
-  EXPECT_EQ(Pixel(200, 200), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(WindowRgb(200, 200), (std::vector<int>{255, 0, 0}));
 }
 
 TEST_F(WorldWindow, TheCameraShiftsWhatIsDrawn) {
@@ -168,17 +161,17 @@ TEST_F(WorldWindow, TheCameraShiftsWhatIsDrawn) {
   e->flags &= ~EntityFlag_UpdateLight;  // keep the set colour
 
   GameLib_DrawLoop();
-  EXPECT_EQ(Pixel(84, 84), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(Pixel(115, 115), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(Pixel(83, 100), (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ(Pixel(116, 100), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(WindowRgb(84, 84), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(WindowRgb(115, 115), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(WindowRgb(83, 100), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(WindowRgb(116, 100), (std::vector<int>{0, 0, 0}));
 
   SetView(-40, 20);  // the world moves right by 40 and up by 20
   GameLib_DrawLoop();
-  EXPECT_EQ(Pixel(124, 64), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(Pixel(155, 95), (std::vector<int>{255, 255, 255}));
-  EXPECT_EQ(Pixel(100, 100), (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ(Pixel(124, 96), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(WindowRgb(124, 64), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(WindowRgb(155, 95), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(WindowRgb(100, 100), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(WindowRgb(124, 96), (std::vector<int>{0, 0, 0}));
 }
 
 int g_steps_at_break = -1;
@@ -238,8 +231,8 @@ TEST_F(WorldWindow, BreakLoopFromThePostProcessEndsAfterOneMoreFrame) {
   EXPECT_EQ(report.back(), '\n');
 
   // The game's overlay is drawn last, over the entities.
-  EXPECT_EQ(Pixel(110, 100), (std::vector<int>{255, 0, 0}));
-  EXPECT_EQ(Pixel(120, 100), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(WindowRgb(110, 100), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(WindowRgb(120, 100), (std::vector<int>{0, 255, 0}));
 }
 
 TEST_F(WorldWindow, EscapeEndsTheLoopWithoutAStepAndKeepsItRunning) {
