@@ -23,7 +23,10 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "tests/fakeclock.h"
+#include "tests/scratch.h"
 #include "tests/test_audio_wave.h"
+#include "tests/world.h"
 
 namespace testkit {
 
@@ -43,11 +46,6 @@ constexpr int kNumTemplates = sizeof(kTemplateNames) / sizeof(kTemplateNames[0])
 static const char* const kSoundFiles[] = {
     "data/Hit_Hurt10.wav", "data/Powerup10.wav", "data/Powerup30.wav", "data/Laser_Shoot2.wav",
     "data/Explosion2.wav", "data/Hit_Hurt16.wav", "data/Explosion16.wav"};
-
-inline std::string& ScratchPath() {
-  static std::string path;
-  return path;
-}
 
 inline void WriteFile(const std::string& name, const std::string& bytes) {
   FILE* f = fopen(name.c_str(), "wb");
@@ -103,14 +101,7 @@ inline std::vector<std::string> World() {
   return out;
 }
 
-inline std::vector<Entity*> OfType(int type) {
-  std::vector<Entity*> out;
-  for (int i = 0; i < GameLib_NumEntities(); i++) {
-    Entity* e = GameLib_GetEntity(i);
-    if (e && GameLib_EntityState(i) == EntitySlot_Listed && e->type == type) out.push_back(e);
-  }
-  return out;
-}
+inline std::vector<Entity*> OfType(int type) { return ListedOfType(type); }
 
 inline int CountType(int type) { return (int)OfType(type).size(); }
 
@@ -138,8 +129,8 @@ inline void Steps(int n) {
   }
 }
 
-static long long clock_us;
-inline long long TestClock() { return clock_us; }
+// The test clock the behaviours read, in microseconds.
+static long long& clock_us = TheFakeClock().now;
 
 // An empty world with a 640 by 480 view at the origin, no keys, start progress.
 inline void ResetWorld() {
@@ -147,9 +138,7 @@ inline void ResetWorld() {
   int size[2] = {640, 480}, pos[2] = {0, 0};
   GameLib_SetSize(size);
   GameLib_SetPos(pos);
-  game_level = 0;
-  game_level_point = 1;
-  game_level_reset = GameLevelReset_Playing;
+  ResetProgress();
   gamelib_debug = 0;
   clock_us = 0;
   Hold({});
@@ -207,28 +196,22 @@ inline std::vector<short> Silence() { return std::vector<short>(2 * kProbeFrames
 class Environment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char dir[] = "/tmp/gametest_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ScratchPath() = dir;
-    ASSERT_NE(getcwd(old_, sizeof(old_)), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    scratch_.Make("gametest_", true);
     ASSERT_EQ(mkdir("data", 0755), 0);
     for (int k = 0; k < 7; k++) WriteFile(kSoundFiles[k], WaveBytes(32, (short)(1000 * (k + 1))));
     Audio_InitOffline();
     GameEnts_Init();
     Input_SetFeed(feed);
-    Time_SetSource(TestClock);
+    FakeClock_Install(0);
   }
   void TearDown() override {
     Input_SetFeed(nullptr);
-    Time_SetSource(nullptr);
-    if (chdir(old_) != 0) return;
-    std::string cmd = "rm -rf '" + ScratchPath() + "'";
-    if (system(cmd.c_str()) != 0) printf("could not remove %s\n", ScratchPath().c_str());
+    FakeClock_Remove();
+    scratch_.Remove();
   }
 
  private:
-  char old_[4096];
+  ScratchDir scratch_;
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -73,9 +74,9 @@ int AlphaAt(const std::vector<uint8_t>& b, int w, int h, int x, int y) {
 
 TEST(Assets, GeneratorReproducesEveryCommittedFile) {
   std::string bin = BinaryDir();
-  char tmpl[] = "/tmp/assetgen_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string out = tmpl;
+  ScratchDir scratch;
+  scratch.Make("assetgen_", false);
+  std::string out = scratch.path();
   std::string cmd = bin + "/assetgen " + out;
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 
@@ -98,18 +99,16 @@ TEST(Assets, GeneratorReproducesEveryCommittedFile) {
     EXPECT_TRUE(fresh == committed)
         << "data/" << name << " differs from what tools/assetgen makes (" << committed.size()
         << " bytes committed, " << fresh.size() << " made): run assetgen data and commit";
-    unlink((out + "/" + name).c_str());
   }
-  rmdir(out.c_str());
 }
 
 TEST(Assets, ContactSheetShowsTheCommittedSprites) {
   // The sheet is how the art gets looked at: it must read every committed
   // picture and lay them out (two rows of 104 pixels per 15 frames, then a
   // sample room of 12 by 9 cells).
-  char tmpl[] = "/tmp/contactsheet_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string sheet = std::string(tmpl) + "/sheet.bmp";
+  ScratchDir scratch;
+  scratch.Make("contactsheet_", false);
+  std::string sheet = scratch / "sheet.bmp";
   std::string cmd =
       BinaryDir() + "/contactsheet " + SourceDir() + "/data " + sheet + " > /dev/null";
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
@@ -136,10 +135,9 @@ TEST(Assets, ContactSheetShowsTheCommittedSprites) {
   ASSERT_EQ(full.size(), b.size());
   EXPECT_TRUE(rows_match(full));
   unlink(sheet.c_str());
-  rmdir(tmpl);
 
   // A missing picture is named, and the sheet is not written.
-  std::string empty = std::string(tmpl);
+  std::string empty = scratch / "empty";
   ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
   std::string said = empty + "/said.txt";
   cmd = BinaryDir() + "/contactsheet " + empty + " " + sheet + " > " + said;
@@ -147,8 +145,6 @@ TEST(Assets, ContactSheetShowsTheCommittedSprites) {
   std::vector<uint8_t> text = ReadAll(said);
   EXPECT_NE(std::string(text.begin(), text.end()).find(empty + "/barrel.bmp"), std::string::npos);
   EXPECT_TRUE(ReadAll(sheet).empty());
-  unlink(said.c_str());
-  rmdir(empty.c_str());
 }
 
 TEST(Assets, PicturesAre32BitWithAlphaAtTheirCellSizes) {

@@ -9,6 +9,7 @@
 
 #include "game/main_progress.h"
 #include "platform/Input.h"
+#include "tests/scratch.h"
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"
 
@@ -25,20 +26,12 @@ const int U = 1 << InputKey_Up;
 class Checker : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(getcwd(old_, sizeof(old_)));
     // The catalogue's pictures come from the repository, where ctest starts us.
     LevelCheck_Init();
-    char tmpl[] = "/tmp/levelcheck_XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir_ = tmpl;
-    ASSERT_EQ(0, chdir(dir_.c_str()));
+    scratch_.Make("levelcheck_", true);
     ASSERT_EQ(0, mkdir("data", 0755));
   }
-  void TearDown() override {
-    ASSERT_EQ(0, chdir(old_));
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
-  }
+  void TearDown() override { scratch_.Remove(); }
   void Level(int n, const char* text) {
     char name[64];
     snprintf(name, sizeof(name), "data/level_%02d.txt", n);
@@ -53,8 +46,7 @@ class Checker : public ::testing::Test {
     fputs(text, f);
     fclose(f);
   }
-  char old_[4096];
-  std::string dir_;
+  ScratchDir scratch_;
 };
 
 // One corridor: start at cell 1, the hazard at cell 4, the exit at cell 7.
@@ -220,7 +212,7 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
   if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
   // Down to the pit's row in the second level, then straight into the pit.
   File("level_01_1.txt", "D 28\n. 18\nR 51\n");
-  std::string pit = dir_ + "/level_01_1.txt";
+  std::string pit = scratch_.path() + "/level_01_1.txt";
   std::string good = std::string(src) + "/tests/solutions/level_01_1.txt";
 
   struct Case {
@@ -232,7 +224,7 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
       {"'" + good + "'", 0, "completed after"},
       {"'" + pit + "'", 1, "died by pit"},
       {"'" + good + "' '" + pit + "'", 1, "1 of 2 completed"},
-      {"'" + dir_ + "/wrong_name.txt'", 1, "must be level_NN_P.txt"},
+      {"'" + scratch_.path() + "/wrong_name.txt'", 1, "must be level_NN_P.txt"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -514,13 +506,13 @@ TEST_F(Checker, LintExitStatusCountsErrorsAndWithWerrorWarnings) {
     int status;
     const char* says;
   } cases[] = {
-      {std::string("-lint ") + dir_ + "/warn.txt", 0,
+      {std::string("-lint ") + scratch_.path() + "/warn.txt", 0,
        "levelcheck: 0 errors and 1 warning in 1 file\n"},
-      {std::string("-lint -Werror ") + dir_ + "/warn.txt", 1,
+      {std::string("-lint -Werror ") + scratch_.path() + "/warn.txt", 1,
        "1 warning in 1 file (warnings are errors)\n"},
-      {std::string("-lint ") + dir_ + "/warn.txt " + dir_ + "/bad.txt", 1,
+      {std::string("-lint ") + scratch_.path() + "/warn.txt " + scratch_.path() + "/bad.txt", 1,
        "levelcheck: 1 error and 1 warning in 2 files\n"},
-      {std::string("-lint -Wbogus ") + dir_ + "/warn.txt", 2, "usage:"},
+      {std::string("-lint -Wbogus ") + scratch_.path() + "/warn.txt", 2, "usage:"},
       {"-lint", 2, "usage:"},
   };
   for (const Case& c : cases) {

@@ -5,19 +5,9 @@
 
 #include "engine/GameLib.h"
 #include "engine/GameLib_internal.h"
+#include "tests/world.h"
 
 namespace {
-
-void ResetRegistry() {
-  GameLib_DelEnts();
-  if (GameLib_EntitiesLocked() || GameLib_EntitiesPending()) {
-    Entity* d = Entity_New();
-    GameLib_AddEntity(d);
-    GameLib_BeginEntityWalk();
-    GameLib_DelEntity(d);
-    GameLib_Compactate();
-  }
-}
 
 bool Marked(const Entity* e) {
   return (e->flags & EntityFlag_UpdateLight) != 0;

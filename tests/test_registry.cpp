@@ -10,6 +10,7 @@
 
 #include "engine/GameLib.h"
 #include "engine/GameLib_internal.h"
+#include "tests/world.h"
 
 namespace {
 
@@ -25,19 +26,9 @@ Entity* NewEnt(int id) {
   return e;
 }
 
-// Leaves the list empty with the lock clear and nothing pending.
-void ResetRegistry() {
-  GameLib_DelEnts();
-  if (GameLib_EntitiesLocked() || GameLib_EntitiesPending()) {
-    Entity* d = Entity_New();
-    GameLib_AddEntity(d);
-    GameLib_BeginEntityWalk();
-    GameLib_DelEntity(d);
-    GameLib_Compactate();
-  }
-  ASSERT_EQ(GameLib_NumEntities(), 0);
-  ASSERT_EQ(GameLib_EntitiesLocked(), 0);
-  ASSERT_EQ(GameLib_EntitiesPending(), 0);
+// An empty registry and no deletions seen.
+void ResetAll() {
+  ResetRegistry();
   g_deleted_ids.clear();
 }
 
@@ -49,8 +40,8 @@ std::vector<Entity*> Slots() {
 
 class Registry : public testing::Test {
  protected:
-  void SetUp() override { ResetRegistry(); }
-  void TearDown() override { ResetRegistry(); }
+  void SetUp() override { ResetAll(); }
+  void TearDown() override { ResetAll(); }
   // Adds n entities with ids 0..n-1.
   std::vector<Entity*> AddSome(int n) {
     std::vector<Entity*> v;
@@ -371,7 +362,7 @@ TEST_F(Registry, RandomOperationsKeepTheInvariants) {
   for (unsigned seed : {1u, 2u, 3u, 77u, 2024u}) {
     RunModel(seed);
     if (HasFatalFailure()) return;
-    ResetRegistry();
+    ResetAll();
   }
 }
 

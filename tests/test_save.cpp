@@ -15,7 +15,9 @@
 #include "game/main.h"
 #include "game/main_internal.h"
 #include "game/main_progress.h"
+#include "tests/scratch.h"
 #include "tests/testfiles.h"
+#include "tests/world.h"
 
 namespace {
 
@@ -25,27 +27,19 @@ typedef std::vector<unsigned char> Bytes;
 // level files it reaches are only the ones it writes there.
 class SaveFile : public ::testing::Test {
  protected:
-  std::string dir, save, home;
+  ScratchDir scratch;
+  std::string dir, save;
   void SetUp() override {
-    char tmpl[] = "/tmp/savetest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    save = dir + "/game.save";
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    home = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    game_level = 0;
-    game_level_point = 1;
-    game_level_reset = GameLevelReset_Playing;
+    scratch.Make("savetest.", true);
+    dir = scratch.path();
+    save = scratch / "game.save";
+    ResetProgress();
     game_started = 0;
     Main_SetSaveOpener(nullptr);
   }
   void TearDown() override {
     Main_SetSaveOpener(nullptr);
-    EXPECT_EQ(chdir(home.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    scratch.Remove();
   }
   static void Write(const std::string& path, const Bytes& b) {
     FILE* f = fopen(path.c_str(), "wb");
@@ -153,11 +147,7 @@ TEST_F(SaveFile, SavedLevelIsBuiltWithThePlayerOnTheSavedPoint) {
   testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(game_started, 1);
-  Entity* player = nullptr;
-  for (int i = 0; i < GameLib_NumEntities(); i++) {
-    Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player) player = e;
-  }
+  Entity* player = FindPlayer();
   ASSERT_NE(player, nullptr);
   EXPECT_FLOAT_EQ(player->pos[0], 2 * 32 + 16);  // cell 2 holds save point 2
   EXPECT_FLOAT_EQ(player->pos[1], 16);

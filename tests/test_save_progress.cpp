@@ -15,6 +15,8 @@
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "platform/Input.h"
+#include "tests/scratch.h"
+#include "tests/world.h"
 
 namespace {
 
@@ -27,27 +29,13 @@ void Sample(InputKey held) {
   Input_Frame();
 }
 
-Entity* FindPlayer() {
-  for (int i = 0; i < GameLib_NumEntities(); i++) {
-    Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player && GameLib_EntityState(i) == EntitySlot_Listed) return e;
-  }
-  return nullptr;
-}
-
 // One scratch folder for the program: two small levels in data/ (and no
 // third), the catalogue built there without artwork.
 class Progress : public ::testing::Test {
  protected:
-  static std::string dir, home;
+  static ScratchDir scratch;
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/progresstest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    home = cwd;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    scratch.Make("progresstest.", true);
     ASSERT_EQ(mkdir("data", 0755), 0);
     FILE* f = fopen("data/level_00.txt", "w");
     ASSERT_NE(f, nullptr);
@@ -65,21 +53,17 @@ class Progress : public ::testing::Test {
   static void TearDownTestSuite() {
     Input_SetFeed(nullptr);
     GameLib_DelEnts();
-    EXPECT_EQ(chdir(home.c_str()), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
+    scratch.Remove();
   }
   void SetUp() override {
     Sample(InputKey_Max);
     Sample(InputKey_Max);
     play = 0;
     game_started = 0;
-    game_level = 0;
-    game_level_point = 1;
-    game_level_reset = GameLevelReset_Playing;
+    ResetProgress();
   }
 };
-std::string Progress::dir, Progress::home;
+ScratchDir Progress::scratch;
 
 TEST_F(Progress, TitleChoices) {
   struct Case {

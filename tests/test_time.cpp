@@ -4,31 +4,19 @@
 #include <vector>
 
 #include "platform/Time.h"
+#include "tests/fakeclock.h"
 
-static long long g_now = 0;
-static long long g_yield_step = 0;  // how far one yield moves the simulated clock
-static std::vector<int> g_sleeps;   // every sleep request, 0 for a yield
-
-static long long FakeNow() {
-  return g_now;
-}
-static void FakeSleep(int ms) {
-  g_sleeps.push_back(ms);
-  g_now += ms > 0 ? ms * 1000LL : g_yield_step;
-}
+static long long& g_now = TheFakeClock().now;
+static long long& g_yield_step = TheFakeClock().yield_step;
+static std::vector<int>& g_sleeps = TheFakeClock().sleeps;
 
 class SimulatedClock : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_now = 1000000;
-    g_sleeps.clear();
-    Time_SetSource(FakeNow);
-    Time_SetSleep(FakeSleep);
+    FakeClock_Install(1000000);
+    g_yield_step = 0;
   }
-  void TearDown() override {
-    Time_SetSource(nullptr);
-    Time_SetSleep(nullptr);
-  }
+  void TearDown() override { FakeClock_Remove(); }
 };
 
 TEST_F(SimulatedClock, SourceReplacesTheClock) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/FontData.h"
+#include "tests/scratch.h"
 #include "tests/shotfile.h"
 #include "tests/testfiles.h"
 
@@ -313,6 +314,7 @@ double ShiftError(const Shot& a, const Shot& b, int dx, int dy) {
 class EndToEnd : public ::testing::Test {
  protected:
   XServer x;
+  ScratchDir scratch;
   std::string dir;
   virtual const char* Screen() { return "640x480x24"; }
   void SetUp() override {
@@ -320,16 +322,12 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(Exists(SourceDir() + "/data")) << SourceDir();
     ASSERT_TRUE(x.Start(Screen())) << "Xvfb could not be started";
     setenv("DISPLAY", x.display.c_str(), 1);
-    char tmpl[] = "/tmp/game_e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    scratch.Make("game_e2e.", false);
+    dir = scratch.path();
     std::string cmd = "cp -r '" + SourceDir() + "/data' '" + dir + "/'";
     ASSERT_EQ(system(cmd.c_str()), 0);
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-  }
+  void TearDown() override { scratch.Remove(); }
 };
 
 TEST_F(EndToEnd, StartPlayLeaveAndContinue) {

@@ -17,6 +17,7 @@
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "tests/window.h"
+#include "tests/world.h"
 
 namespace {
 
@@ -119,15 +120,9 @@ TEST(CatalogueArt, PicturesSitOnTheirTemplatesWithOffsets) {
 
 // The first level drawn after its first step: the player stands lit on its save point.
 TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
-  game_level = 0;
-  game_level_point = 1;
-  game_level_reset = GameLevelReset_Playing;
+  ResetProgress();
   ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
-  Entity* player = nullptr;
-  for (int i = 0; i < GameLib_NumEntities(); i++) {
-    Entity* e = GameLib_GetEntity(i);
-    if (e && e->type == Ent_Player) player = e;
-  }
+  Entity* player = FindPlayer();
   ASSERT_NE(player, nullptr);
   int pos[2] = {0, 0};
   GameLib_SetPos(pos);

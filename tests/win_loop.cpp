@@ -9,21 +9,15 @@
 #include "platform/Draw.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
+#include "tests/fakeclock.h"
 #include "tests/window.h"
 
-static long long g_now = 0;
+static long long& g_now = TheFakeClock().now;
 static std::string g_log;  // 'P' for every step, 'D' for every drawn frame
 static int g_draws = 0;
 static long long g_draw_takes = 0;      // simulated microseconds spent in each draw
 static std::function<int()> g_on_proc;  // result of proc; null: go on
 static std::function<void()> g_on_draw;
-
-static long long FakeNow() {
-  return g_now;
-}
-static void FakeSleep(int ms) {
-  g_now += ms > 0 ? ms * 1000LL : 1;
-}
 
 static void Push(Uint8 type, SDLKey sym = SDLK_UNKNOWN) {
   SDL_Event ev = {};
@@ -65,20 +59,17 @@ class FrameLoop : public ::testing::Test {
   void SetUp() override {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {}
-    g_now = 5000000;
     g_log.clear();
     g_draws = 0;
     g_draw_takes = 0;
     g_on_proc = nullptr;
     g_on_draw = nullptr;
-    Time_SetSource(FakeNow);
-    Time_SetSleep(FakeSleep);
+    FakeClock_Install(5000000);
     Input_SetFeed(feed);
     Input_Init();
   }
   void TearDown() override {
-    Time_SetSource(nullptr);
-    Time_SetSleep(nullptr);
+    FakeClock_Remove();
     Input_SetFeed(nullptr);
   }
 };

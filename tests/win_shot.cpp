@@ -10,6 +10,7 @@
 #include "platform/Draw.h"
 #include "platform/Time.h"
 #include "tests/bmpfile.h"
+#include "tests/fakeclock.h"
 #include "tests/shotfile.h"
 #include "tests/window.h"
 #include "tests/xdo.h"
@@ -86,14 +87,7 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
 }
 
 static int g_draws = 0, g_shots = 0;
-static long long g_now = 0;
 static DrawImg g_pattern = nullptr;
-static long long FakeNow() {
-  return g_now;
-}
-static void FakeSleep(int ms) {
-  g_now += ms > 0 ? ms * 1000LL : 1;
-}
 
 static bool F12Is(int down) {
   return Xdo_PumpUntil([down] { return !!SDL_GetKeyState(nullptr)[SDLK_F12] == !!down; });
@@ -138,11 +132,9 @@ TEST_F(Screenshot, HoldingF12WritesShotBmpEveryFrame) {
   unlink("shot.bmp");
   ASSERT_TRUE(Xdo("mousemove --window %W 5 5"));  // the keyboard follows the pointer
 
-  Time_SetSource(FakeNow);
-  Time_SetSleep(FakeSleep);
+  FakeClock_Install(0);
   Draw_Loop(nullptr, CountingDraw);
-  Time_SetSource(nullptr);
-  Time_SetSleep(nullptr);
+  FakeClock_Remove();
   ASSERT_EQ(chdir(old), 0);
   EXPECT_EQ(g_draws, 9);
   EXPECT_EQ(g_shots, 3);  // frames 3, 4 and 5 saw F12 held
