@@ -319,6 +319,25 @@ AudioSnd Audio_LoadSound(const char* name) {
   return wave;
 }
 
+int Audio_FreeSound(AudioSnd snd) {
+  if (!snd) return 0;
+  AudioWave* wave = (AudioWave*)snd;
+  Audio_Lock();
+  for (AudioChan* c = _channels; c; c = c->next) {
+    if (c->wave == wave) {
+      Audio_Unlock();
+      return 0;
+    }
+  }
+  AudioWave** link = &_waves;
+  while (*link && *link != wave) link = &(*link)->next;
+  if (*link) *link = wave->next;
+  Audio_Unlock();
+  SDL_FreeWAV(wave->buffer);
+  free(wave);
+  return 1;
+}
+
 void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
   if (!snd || !_mixing) return;
 

@@ -1,6 +1,6 @@
 // Software mixer over the audio device: 16-bit stereo at 44100 Hz, any number
 // of mono sounds playing at once with their own left and right volumes.
-// Sounds are loaded once and never released; there is no stop, loop or pitch.
+// The game loads its sounds once and keeps them; there is no stop, loop or pitch.
 #ifndef PLATFORM_AUDIO_H
 #define PLATFORM_AUDIO_H
 
@@ -42,6 +42,10 @@ void Audio_Frame();
 // file name and the reason) when it is missing, unreadable, larger than
 // kAudioMaxWaveBytes, fails Audio_CheckWave or holds another format.
 AudioSnd Audio_LoadSound(const char* filename);
+
+// Releases a loaded sound and its samples; the handle is dead afterwards.
+// 0 (nothing done) for null or while a channel still plays it, else 1.
+int Audio_FreeSound(AudioSnd snd);
 
 // Starts one playing instance of snd with volumes 0 to 1 (x 255, truncated;
 // outside 0..1 held at the nearest end).

@@ -64,6 +64,7 @@ static int _fit_desktop = 0;
 
 // Largest side a bitmap may claim; anything above is taken for a corrupt header.
 constexpr int kMaxBitmapSide = 16384;
+static_assert(DRAW_MAX_IMAGE_PIXELS <= (long long)kMaxBitmapSide * kMaxBitmapSide, "cap");
 
 // ---------------------------------------------------------------- helpers
 
@@ -144,8 +145,25 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
     Draw_SetError("bitmap claims %lld by %lld pixels", width, height);
     return 0;
   }
+  // Every image becomes a 4-byte-per-pixel surface and texture, so the pixel count is
+  // what a file costs; a run-length encoded one may claim it from a few bytes.
+  if (width * rows > DRAW_MAX_IMAGE_PIXELS) {
+    Draw_SetError("bitmap of %lld by %lld pixels is more than the %d pixels an image may have",
+                  width, rows, DRAW_MAX_IMAGE_PIXELS);
+    return 0;
+  }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
     SDL_SetError("bitmap of %u bits per pixel", bpp);
+    return 0;
+  }
+  // Run-length encoding is defined for 8 bits (1) and 4 bits (2) only; the library's
+  // loader would decode any other pairing as one of them, past its rows' ends.
+  bool rle = compression == 1 || compression == 2;
+  if (rle && bpp != (compression == 1 ? 8u : 4u)) {
+    SDL_SetError(
+        "bitmap of %u bits per pixel with run-length compression %u (1 is for 8 bits, "
+        "2 for 4)",
+        bpp, compression);
     return 0;
   }
   // Some loaders read that many palette entries into a palette sized by the depth.
@@ -159,7 +177,6 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
     return 0;
   }
   // Run-length encoded data has no fixed size; the others are whole rows of 4-byte multiples.
-  bool rle = compression == 1 || compression == 2;
   if (!rle) {
     long long pitch = (width * bpp + 31) / 32 * 4;
     if (offset + pitch * rows > size) {

@@ -44,8 +44,13 @@ void Draw_SetLeave(void (*leave)());
 // Size of the window opened by Draw_Init (0 by 0 before it).
 void Draw_GetScreenSize(int* w, int* h);
 
+// Most pixels a bitmap may claim (4096 by 4096, 64 MB as 32-bit pixels); a
+// side may be up to 16384 as long as the product stays within this.
+#define DRAW_MAX_IMAGE_PIXELS (4096 * 4096)
+
 // Loads a bitmap file as 32-bit pixels in red, green, blue, alpha byte order;
-// null (two lines printed) if the file is missing, corrupt or implausibly large.
+// null (two lines printed) if the file is missing, corrupt, run-length encoded
+// at a depth the encoding does not have, or claims more than DRAW_MAX_IMAGE_PIXELS.
 SDL_Surface* Draw_LoadSurface(const char* filename);
 
 // Creates a texture from a 32-bit surface's pixels; returns the texture name (0 for null).

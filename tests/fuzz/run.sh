@@ -1,0 +1,65 @@
+#!/bin/sh
+# Builds the fuzz harnesses with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/ and runs each for $1 seconds
+# (default 60), all four at once. No input may take 1 s or 256 MB (ASan keeps
+# 32 MB of freed memory in quarantine, not its default 256, to fit that limit).
+# Corpora grow in build-fuzz/corpus/<name>/ (seeded from data/ or
+# tests/fuzz/seeds/); a crash, timeout or memory overrun is written to
+# build-fuzz/artifacts/<name>/ and fails the run: copy it into
+# tests/fuzz/regress/<name>/ once mended, and every ctest run replays it.
+# Long runs, e.g. ten million inputs each:
+#   FUZZ_RUNS=10000000 nice -n 10 sh tests/fuzz/run.sh 7200
+# Logs: build-fuzz/fuzz_<name>.log. FUZZ_NAMES picks harnesses (default all
+# four), FUZZ_BUILD the build folder (default build-fuzz).
+set -e
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+dir="$(pwd)/${FUZZ_BUILD:-build-fuzz}"  # absolute: the harnesses work in a scratch folder
+names=${FUZZ_NAMES:-bitmap wave level save}
+cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DGAME_FUZZ=ON -DGAME_SANITIZE=ON \
+  -DGAME_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+for name in $names; do
+  cmake --build "$dir" -j"${FUZZ_BUILD_JOBS:-8}" --target "fuzz_$name"
+done
+
+seed() {  # seed <name> <files...>
+  name=$1
+  shift
+  mkdir -p "$dir/seeds/$name" "$dir/corpus/$name" "$dir/artifacts/$name"
+  cp "$@" "$dir/seeds/$name/"
+}
+seed bitmap data/*.bmp
+seed wave data/*.wav
+seed level data/level_*.txt
+seed save tests/fuzz/seeds/save/*
+
+# Largest input per harness: room for a small image or sound, a full level, a save and more.
+limit() {
+  case $1 in
+    bitmap) echo 32768 ;; wave) echo 16384 ;; level) echo 8192 ;; save) echo 64 ;;
+  esac
+}
+
+runs=""
+[ -n "$FUZZ_RUNS" ] && runs="-runs=$FUZZ_RUNS"
+pids=""
+for name in $names; do
+  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$dir/tests/fuzz/fuzz_$name" "$dir/corpus/$name" "$dir/seeds/$name" \
+    -dict="$(pwd)/tests/fuzz/$name.dict" -max_len="$(limit $name)" \
+    -rss_limit_mb=256 -timeout=1 -max_total_time="$seconds" $runs -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/$name/" >"$dir/fuzz_$name.log" 2>&1 &
+  pids="$pids $!"
+done
+status=0
+for pid in $pids; do
+  wait "$pid" || status=1
+done
+for name in $names; do
+  echo "fuzz_$name: $(grep -E '^(#[0-9]+|stat::number_of_executed_units)' "$dir/fuzz_$name.log" | tail -1)"
+  if ls "$dir/artifacts/$name/"* >/dev/null 2>&1; then
+    echo "fuzz_$name found: $(ls "$dir/artifacts/$name/")"
+    status=1
+  fi
+done
+exit $status
