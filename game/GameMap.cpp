@@ -6,6 +6,8 @@
 // Depends on: GameLib (registry), GameEnts (templates).
 #include "game/GameMap.h"
 
+#include <vector>
+
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "platform/Paths.h"
@@ -116,6 +118,83 @@ static void GameMapAux_BuildRow(const char* line, int cells, int j) {
   }
 }
 
+// Rows a level may have: as many as a row has cells, which bounds what one file can build.
+constexpr int kMaxRows = kMaxCells;
+
+// Reads the size line of an open level file into the cells to read across and
+// down; 0 when it holds no cell (line printed when `say`).
+static int GameMapAux_ReadSize(FILE* f, const char* filename, char* line, int say, int* cells,
+                               int* rows) {
+  int width = 0, height = 0;
+  Aux_Linea(f, line);
+  if (sscanf(line, "%d %d", &width, &height) != 2) {
+    if (say) {
+      printf(
+          "GameMap_CreateLevel: %s: the first line must hold the width and the height in "
+          "cells; the level is not played.\n",
+          filename);
+    }
+    return 0;
+  }
+  if (width <= 0 || height <= 0) {
+    if (say) {
+      printf("GameMap_CreateLevel: %s: size %d x %d holds no cell; the level is not played.\n",
+             filename, width, height);
+    }
+    return 0;
+  }
+  *cells = width;
+  if (width > kMaxCells) {
+    if (say) {
+      printf(
+          "GameMap_CreateLevel: %s: width %d is more than the %d cells a row can hold; the "
+          "rest read as empty.\n",
+          filename, width, kMaxCells);
+    }
+    *cells = kMaxCells;
+  }
+  *rows = height;
+  if (height > kMaxRows) {
+    if (say) {
+      printf(
+          "GameMap_CreateLevel: %s: height %d is more than the %d rows a level may have; the "
+          "rows after that are not read.\n",
+          filename, height, kMaxRows);
+    }
+    *rows = kMaxRows;
+  }
+  return 1;
+}
+
+// The save point numbers of the open level file's cells, in reading order.
+static void GameMapAux_ListSavePoints(FILE* f, const char* filename, char* line,
+                                      std::vector<int>* points) {
+  int cells = 0, rows = 0;
+  if (!GameMapAux_ReadSize(f, filename, line, 0, &cells, &rows)) return;
+  for (int j = 0; j < rows && !feof(f); j++) {
+    Aux_Linea(f, line);
+    for (int i = 0; i < cells; i++) {
+      if (line[2 * i] == 'S') points->push_back((unsigned char)line[2 * i + 1] - '0');
+    }
+  }
+}
+
+int GameMap_HasSavePoint(int level, int point) {
+  char filename[64];
+  snprintf(filename, sizeof(filename), "data/level_%02d.txt", level);
+  FILE* f = fopen(filename, "r");
+  if (!f) return -1;
+  char line[kLineChars + 1];
+  line[kLineChars] = 0;
+  std::vector<int> points;
+  GameMapAux_ListSavePoints(f, filename, line, &points);
+  fclose(f);
+  for (int p : points) {
+    if (p == point) return 1;
+  }
+  return 0;
+}
+
 int GameMap_CreateLevel(int level, int point) {
   char filename[64];
   snprintf(filename, sizeof(filename), "data/level_%02d.txt", level);
@@ -134,35 +213,38 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
   char line[kLineChars + 1];
   line[kLineChars] = 0;
 
-  int width = 0, height = 0;
-  Aux_Linea(f, line);
-  if (sscanf(line, "%d %d", &width, &height) != 2) {
-    printf("GameMap_CreateLevel: %s: the first line must hold the width and the height in cells.\n",
-           filename);
-    width = height = 0;
-  } else if (width < 0 || height < 0) {
-    printf("GameMap_CreateLevel: %s: negative size %d x %d, the level is empty.\n", filename, width,
-           height);
-    width = height = 0;
+  int cells = 0, rows = 0;
+  if (!GameMapAux_ReadSize(f, filename, line, 1, &cells, &rows)) {
+    fclose(f);
+    return -1;
   }
-
-  int cells = width;
-  if (cells > kMaxCells) {
-    printf(
-        "GameMap_CreateLevel: %s: width %d is more than the %d cells a row can hold; the rest read "
-        "as empty.\n",
-        filename, width, kMaxCells);
-    cells = kMaxCells;
-  }
-
   // Missing rows make nothing, so reading stops at the end of the file.
-  for (int j = 0; j < height && !feof(f); j++) {
+  for (int j = 0; j < rows && !feof(f); j++) {
     Aux_Linea(f, line);
     GameMapAux_BuildRow(line, cells, j);
   }
   fclose(f);
 
+  // The player needs a save point to start at: the one asked for, else S1,
+  // else the first in reading order.
+  int first = -1, have_point = 0, have_one = 0;
+  for (int i = 0; i < GameLib_NumEntities(); i++) {
+    Entity* e = GameLib_GetEntity(i);
+    if (!e || e->type != Ent_SavePoint) continue;
+    if (first == -1) first = e->A;
+    have_point |= e->A == point;
+    have_one |= e->A == 1;
+  }
+  if (first == -1) {
+    printf("GameMap_CreateLevel: %s has no save point; the level is not played.\n", filename);
+    return -1;
+  }
   _startpoint = point;
+  if (!have_point) {
+    _startpoint = have_one ? 1 : first;
+    printf("GameMap_CreateLevel: %s has no save point %d; the player starts at save point %d.\n",
+           filename, point, _startpoint);
+  }
   GameLib_ForEachEnt(GameMapAux_CreatePlayer);
   return 1;
 }

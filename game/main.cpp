@@ -32,6 +32,10 @@ static const char* const _save_name = "game.save";
 
 static FILE* (*_save_open)(const char* path, const char* mode) = nullptr;
 
+// The save read at start named a level or save point that does not exist: it
+// is left as it is at exit, until a new game gives something to save.
+static int _keep_save = 0;
+
 // ---- Title and end screens ----
 
 static int Main_KeyPressed(InputKey k) {
@@ -82,10 +86,19 @@ void DrawEnd() {
 
 void ProcGame() {}
 
+// A level file that holds nowhere to play (its line printed): back to the
+// title, which offers only a new game, rather than an empty world.
+static void Main_LevelRefused() {
+  game_started = 0;
+  GameLib_BreakLoop();
+}
+
 int Main_Restart() {
   if (game_level_reset != GameLevelReset_Playing || !Main_KeyPressed(InputKey_Restart)) return 0;
   // The camera stays and glides to the rebuilt player, as after a death.
-  return GameMap_CreateLevel(game_level, game_level_point);
+  int built = GameMap_CreateLevel(game_level, game_level_point);
+  if (built < 0) Main_LevelRefused();
+  return built != 0;
 }
 
 void PostProcGame() {
@@ -95,7 +108,10 @@ void PostProcGame() {
   if (game_level_reset == GameLevelReset_Playing ||
       game_level_reset == GameLevelReset_GameFinished || !Input_AnyKey())
     return;
-  if (GameMap_CreateLevel(game_level, game_level_point)) {
+  int built = GameMap_CreateLevel(game_level, game_level_point);
+  if (built < 0) {
+    Main_LevelRefused();
+  } else if (built) {
     if (game_level_reset == GameLevelReset_LevelComplete) {
       int origin[2] = {0, 0};
       GameLib_SetPos(origin);
@@ -148,6 +164,7 @@ static int Main_GetLE32(const unsigned char* p) {
 }
 
 void LoadGame(const char* fname) {
+  _keep_save = 0;
   FILE* f = fopen(fname, "rb");
   if (!f) return;  // no save: nothing to continue
   // A short file replaces only the bytes it holds, in file order.
@@ -167,10 +184,19 @@ void LoadGame(const char* fname) {
   }
   game_level = Main_GetLE32(buf);
   game_level_point = Main_GetLE32(buf + 4);
-  if (!GameMap_CreateLevel(game_level, game_level_point)) {
-    printf("LoadGame: %s names level index %d, which has no level file.\n", fname, game_level);
+  int has = GameMap_HasSavePoint(game_level, game_level_point);
+  if (has != 1) {
+    char level_file[64];
+    snprintf(level_file, sizeof(level_file), "data/level_%02d.txt", game_level);
+    printf(
+        "LoadGame: %s names level index %d at save point %d, but %s %s; nothing to continue, "
+        "and %s is kept until the next save.\n",
+        fname, game_level, game_level_point, level_file,
+        has < 0 ? "cannot be opened" : "has no such save point", fname);
+    _keep_save = 1;
+    return;
   }
-  game_started = 1;
+  if (GameMap_CreateLevel(game_level, game_level_point) == 1) game_started = 1;
 }
 
 void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode)) {
@@ -185,22 +211,30 @@ int SaveGame(const char* fname) {
   return Sys_ReplaceFile("SaveGame", fname, buf, sizeof(buf), _save_open);
 }
 
+int SaveGameAtExit(const char* fname) {
+  return _keep_save ? 0 : SaveGame(fname);
+}
+
 // ---- Entry ----
 
 // Progress kept when the player may go without leaving from the title.
 static void Main_SaveNow() {
-  SaveGame(_save_name);
+  SaveGameAtExit(_save_name);
 }
 
-static void Main_NewGame() {
+// Builds the first level; 0 (line printed) when it cannot be played.
+static int Main_NewGame() {
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
   game_level = 0;
   game_level_point = 1;
   game_level_reset = GameLevelReset_Playing;
-  if (!GameMap_CreateLevel(0, 1))
-    printf("main: no file for the first level \"data/level_00.txt\".\n");
+  int built = GameMap_CreateLevel(0, 1);
+  if (!built) printf("main: no file for the first level \"data/level_00.txt\".\n");
+  if (built != 1) return 0;
   game_started = 1;
+  _keep_save = 0;
+  return 1;
 }
 
 int Main_Run(int argc, char** argv) {
@@ -225,13 +259,13 @@ int Main_Run(int argc, char** argv) {
     play = 0;
     Draw_Loop(ProcTitle, DrawTitle);
     if (play == 1) {
-      if (!game_started) Main_NewGame();
+      if (!game_started && !Main_NewGame()) continue;  // back to the title
       GameLib_Loop(ProcGame, PostProcGame, DrawGame);
     }
     if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
   } while (play != 0);
 
-  SaveGame(_save_name);
+  SaveGameAtExit(_save_name);
   Draw_Quit();
   return 0;
 }

@@ -37,12 +37,17 @@ int Main_Restart();
 
 // Reads level and save point from fname and builds that level; a missing file
 // leaves no game in progress, a short one (line printed) keeps the start values
-// for the bytes it lacks.
+// for the bytes it lacks. A save naming a level without a file or a save point
+// the level lacks builds nothing and leaves no game in progress (line printed).
 void LoadGame(const char* fname);
 
 // Writes level and save point to fname (8 bytes) through a temporary file in
 // the same folder renamed over it. 1 on success; 0 (line printed, fname left
 // as it was, temporary file removed) on any failure.
 int SaveGame(const char* fname);
+
+// SaveGame at the end of the run, except after a save LoadGame could not honour
+// while no new game has begun since: that file is kept as it is. 1 if written.
+int SaveGameAtExit(const char* fname);
 
 #endif

@@ -33,23 +33,25 @@ class GameMap : public ::testing::Test {
   }
 };
 
+// Maps without a save point are built all the same, then refused for play (-1).
 TEST_F(GameMap, RowOfFiveCellsGetsEdgeTilesAndObjects) {
-  ASSERT_EQ(Build("5 1\n# . B | . \n"), 1);
+  ASSERT_EQ(Build("5 1\n# . B | . \n"), -1);
   EXPECT_EQ(World(), (Names{"floor_left@16,16", "column@16,16", "floor@48,16", "floor_right@80,16",
                             "barrel@80,16", "hole_spiked@112,16", "floor_center@144,16"}));
 }
 
 TEST_F(GameMap, EverySymbolPlacesItsTemplate) {
-  ASSERT_EQ(Build("1 15\n.\n#\nm\nr\nl\nB\n|\nL\nS5\nE\nF\n>\n<\nV\nA\n"), 1);
+  ASSERT_EQ(Build("1 15\n.\n#\nm\nr\nl\nB\n|\nL\nS5\nE\nF\n>\n<\nV\nA\n", 5), 1);
   Names objects;
   for (const std::string& w : World()) {
     if (w.compare(0, 5, "floor") != 0) objects.push_back(w);
   }
-  EXPECT_EQ(objects, (Names{"column@16,48", "column_faded@16,80", "rock@16,112", "lamp@16,144",
-                            "barrel@16,176", "hole_spiked@16,208", "hole_lava@16,240",
-                            "savepoint@16,272", "exitpoint@16,304", "endpoint@16,336",
-                            "arrowshooter_right@16,368", "arrowshooter_left@16,400",
-                            "arrowshooter_down@16,432", "arrowshooter_up@16,464"}));
+  EXPECT_EQ(
+      objects,
+      (Names{"column@16,48", "column_faded@16,80", "rock@16,112", "lamp@16,144", "barrel@16,176",
+             "hole_spiked@16,208", "hole_lava@16,240", "savepoint@16,272", "exitpoint@16,304",
+             "endpoint@16,336", "arrowshooter_right@16,368", "arrowshooter_left@16,400",
+             "arrowshooter_down@16,432", "arrowshooter_up@16,464", "player@16,272"}));
   // Thirteen floor cells, one to a row; the pits get none.
   EXPECT_EQ(World().size(), objects.size() + 13);
 }
@@ -63,7 +65,7 @@ TEST_F(GameMap, FloorSymbols) {
 }
 
 TEST_F(GameMap, PitsAndBordersCutFloorRuns) {
-  ASSERT_EQ(Build("6 1\n. | . | . . "), 1);
+  ASSERT_EQ(Build("6 1\n. | . | . . "), -1);
   EXPECT_EQ(World(), (Names{"floor_center@16,16", "hole_spiked@48,16", "floor_center@80,16",
                             "hole_spiked@112,16", "floor_left@144,16", "floor_right@176,16"}));
 }
@@ -81,37 +83,39 @@ TEST_F(GameMap, CrlfAndLfGiveTheSameLevel) {
 }
 
 TEST_F(GameMap, ShortAndMissingRowsReadAsEmpty) {
-  ASSERT_EQ(Build("3 4\n. . .\n.\n\n"), 1);
+  ASSERT_EQ(Build("3 4\n. . .\n.\n\n"), -1);
   EXPECT_EQ(World(),
             (Names{"floor_left@16,16", "floor@48,16", "floor_right@80,16", "floor_center@16,48"}));
 }
 
 TEST_F(GameMap, SavePointNumbersAndThePlayer) {
+  const std::string lacks = "GameMap_CreateLevel: data/level_00.txt has no save point ";
   struct Case {
     const char* what;
     const char* map;
     int point;
-    const char* player;  // null: no player
+    const char* player;
+    std::string said;
     // clang-format off
   } cases[] = {
-      {"digit", "3 1\nS1S2S3\n", 2, "player@48,16"},
-      {"non-digit parameter counts from '0'", "2 1\nS1Sx\n", 'x' - '0', "player@48,16"},
-      {"first of two with the number", "1 3\nS4\n. \nS4\n", 4, "player@16,16"},
-      {"second row", "1 3\nS1\n. \nS4\n", 4, "player@16,80"},
-      {"no such number", "2 1\nS1S2\n", 3, nullptr},
-      {"parameter cut off at the end of the row", "1 1\nS", -'0', "player@16,16"},
+      {"digit", "3 1\nS1S2S3\n", 2, "player@48,16", ""},
+      {"non-digit parameter counts from '0'", "2 1\nS1Sx\n", 'x' - '0', "player@48,16", ""},
+      {"first of two with the number", "1 3\nS4\n. \nS4\n", 4, "player@16,16", ""},
+      {"second row", "1 3\nS1\n. \nS4\n", 4, "player@16,80", ""},
+      {"parameter cut off at the end of the row", "1 1\nS", -'0', "player@16,16", ""},
+      {"no such number: S1", "2 1\nS2S1\n", 3, "player@48,16",
+       lacks + "3; the player starts at save point 1.\n"},
+      {"no such number and no S1: the first in reading order", "3 2\n. S4\nS2\n", 1,
+       "player@48,16", lacks + "1; the player starts at save point 4.\n"},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(Build(c.map, c.point), 1);
+    std::string printed;
+    ASSERT_EQ(Build(c.map, c.point, &printed), 1);
+    EXPECT_EQ(printed, c.said);
     Names w = World();
-    std::vector<Entity*> players = testkit::OfType(Ent_Player);
-    if (!c.player) {
-      EXPECT_TRUE(players.empty());
-      continue;
-    }
-    ASSERT_EQ(players.size(), 1u);
+    ASSERT_EQ(testkit::CountType(Ent_Player), 1);
     EXPECT_EQ(w.back(), c.player) << "the player comes last";
   }
 }
@@ -125,33 +129,35 @@ TEST_F(GameMap, SavePointNumberIsTheParameter) {
   EXPECT_EQ(sps[2]->A, '#' - '0');
 }
 
-TEST_F(GameMap, EmptyOrMalformedSizeBuildsAnEmptyLevel) {
+// Nowhere to play: refused with a line naming the file, the old level gone.
+TEST_F(GameMap, NoCellOrNoSavePointIsRefused) {
+  const std::string file = "GameMap_CreateLevel: data/level_00.txt";
+  const std::string size = file + ": the first line must hold the width and the height in cells";
+  const std::string end = "; the level is not played.\n";
   struct Case {
     const char* what;
     const char* map;
-    bool message;
+    std::string said;
     // clang-format off
   } cases[] = {
-      {"width 0", "0 2\nS1\nS1\n", false},
-      {"height 0", "2 0\nS1\nS1\n", false},
-      {"negative width", "-2 1\nS1\n", true},
-      {"negative height", "1 -1\nS1\n", true},
-      {"no numbers", "wide\nS1\n", true},
-      {"one number", "4\nS1\n", true},
-      {"empty file", "", true},
+      {"width 0", "0 2\nS1\nS1\n", file + ": size 0 x 2 holds no cell" + end},
+      {"height 0", "2 0\nS1\nS1\n", file + ": size 2 x 0 holds no cell" + end},
+      {"negative width", "-2 1\nS1\n", file + ": size -2 x 1 holds no cell" + end},
+      {"negative height", "1 -1\nS1\n", file + ": size 1 x -1 holds no cell" + end},
+      {"no numbers", "wide\nS1\n", size + end},
+      {"one number", "4\nS1\n", size + end},
+      {"empty file", "", size + end},
+      {"no save point", "2 1\n. B \n", file + " has no save point" + end},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::Place(ent_barrel, 1, 1);  // the old level, destroyed whatever the new one holds
     std::string printed;
-    EXPECT_EQ(Build(c.map, 1, &printed), 1);
-    EXPECT_TRUE(World().empty());
-    if (c.message) {
-      EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
-    } else {
-      EXPECT_EQ(printed, "");
-    }
+    EXPECT_EQ(Build(c.map, 1, &printed), -1);
+    EXPECT_EQ(testkit::CountType(Ent_Player), 0);
+    EXPECT_EQ(World().size(), c.what == std::string("no save point") ? 3u : 0u);
+    EXPECT_EQ(printed, c.said);
   }
 }
 
@@ -168,7 +174,9 @@ TEST_F(GameMap, LevelNumbersHaveAtLeastTwoDigits) {
   WriteLevel(123, "1 1\nB \n");
   EXPECT_EQ(GameMap_CreateLevel(7, 1), 1);
   EXPECT_EQ(testkit::CountType(Ent_Player), 1);
-  EXPECT_EQ(GameMap_CreateLevel(123, 1), 1);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(GameMap_CreateLevel(123, 1), -1);  // found, though it has no save point
+  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(World(), (Names{"floor_center@16,16", "barrel@16,16"}));
 }
 
@@ -210,7 +218,7 @@ TEST_F(GameMap, WidthAbove512ReadsTheRestAsEmpty) {
   std::string row;
   for (int i = 0; i < 600; i++) row += i == 511 ? "B " : i >= 512 ? "S1" : ". ";
   std::string printed;
-  ASSERT_EQ(Build("600 1\n" + row + "\n", 1, &printed), 1);
+  ASSERT_EQ(Build("600 1\n" + row + "\n", 1, &printed), -1);  // its save points are cut off
   EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
   EXPECT_NE(printed.find("512"), std::string::npos) << printed;
   Names w = World();
@@ -233,6 +241,21 @@ TEST_F(GameMap, HugeHeightStopsAtTheEndOfTheFile) {
   ASSERT_EQ(Build("2 2000000000\nS1B \n. "), 1);
   EXPECT_EQ(World(), (Names{"floor_left@16,16", "savepoint@16,16", "floor_right@48,16",
                             "barrel@48,16", "floor_center@16,48", "player@16,16"}));
+}
+
+// Rows beyond 512 are not read, which bounds what one file can build.
+TEST_F(GameMap, HeightAbove512ReadsThe512FirstRows) {
+  std::string map = "1 600\n";
+  for (int j = 0; j < 600; j++) map += j < 512 ? ". \n" : "S1\n";
+  map[6] = 'S';  // row 0 holds S1
+  map[7] = '1';
+  std::string printed;
+  ASSERT_EQ(Build(map, 1, &printed), 1);
+  EXPECT_EQ(printed,
+            "GameMap_CreateLevel: data/level_00.txt: height 600 is more than the 512 rows a level "
+            "may have; the rows after that are not read.\n");
+  EXPECT_EQ(testkit::CountType(Ent_SavePoint), 1);
+  EXPECT_EQ(World().size(), 512u + 2);  // a floor tile per row, the save point, the player
 }
 
 TEST_F(GameMap, RebuildDestroysTheOldLevelFirst) {

@@ -82,7 +82,7 @@ TEST_F(SaveFile, WritesTwoLittleEndianIntegersAndReadsThemBack) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(game_level, c.level);
     EXPECT_EQ(game_level_point, c.point);
-    EXPECT_EQ(game_started, 1);
+    EXPECT_EQ(game_started, 0);  // no such level here: nothing to continue
   }
 }
 
@@ -117,20 +117,56 @@ TEST_F(SaveFile, ShortFileReplacesOnlyTheBytesItHoldsAndSaysSo) {
     EXPECT_NE(out.find(std::to_string(c.bytes.size()) + " bytes"), std::string::npos) << out;
     EXPECT_EQ(game_level, c.level);
     EXPECT_EQ(game_level_point, c.point);
-    EXPECT_EQ(game_started, 1);
   }
 }
 
-TEST_F(SaveFile, LevelWithoutFileStillCountsAsAGameInProgress) {
-  Write(save, {0xE7, 0x03, 0, 0, 2, 0, 0, 0});  // level index 999
+// A save the levels cannot honour: one line, nothing to continue, nothing
+// built, and the file left as it is at exit until a readable save comes.
+TEST_F(SaveFile, LevelWithoutFileOrPointOffersNothingAndIsKept) {
+  ASSERT_EQ(mkdir((dir + "/data").c_str(), 0755), 0);
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("2 1\nS1S2\n", f);
+  fclose(f);
   testing::internal::CaptureStdout();
+  GameEnts_Init();
+  testing::internal::GetCapturedStdout();
+  const std::string tail = "; nothing to continue, and " + save + " is kept until the next save.\n";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string said;
+    // clang-format off
+  } cases[] = {
+      {"level 10000", {0x0F, 0x27, 0, 0, 1, 0, 0, 0},
+       "LoadGame: " + save + " names level index 9999 at save point 1, but data/level_9999.txt "
+       "cannot be opened" + tail},
+      {"point 77", {0, 0, 0, 0, 77, 0, 0, 0},
+       "LoadGame: " + save + " names level index 0 at save point 77, but data/level_00.txt has "
+       "no such save point" + tail},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameLib_DelEnts();
+    Write(save, c.bytes);
+    game_started = 0;
+    testing::internal::CaptureStdout();
+    LoadGame(save.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+    EXPECT_EQ(game_started, 0);
+    EXPECT_EQ(GameLib_NumEntities(), 0);
+    EXPECT_EQ(SaveGameAtExit(save.c_str()), 0);
+    EXPECT_EQ(Read(save), c.bytes);
+  }
+  // A good save read later is written back as usual.
+  Write(save, {0, 0, 0, 0, 2, 0, 0, 0});
   LoadGame(save.c_str());
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(save), std::string::npos) << out;
-  EXPECT_NE(out.find("999"), std::string::npos) << out;
-  EXPECT_EQ(game_level, 999);
-  EXPECT_EQ(game_level_point, 2);
   EXPECT_EQ(game_started, 1);
+  game_level_point = 1;
+  EXPECT_EQ(SaveGameAtExit(save.c_str()), 1);
+  EXPECT_EQ(Read(save), (Bytes{0, 0, 0, 0, 1, 0, 0, 0}));
+  GameLib_DelEnts();
 }
 
 TEST_F(SaveFile, SavedLevelIsBuiltWithThePlayerOnTheSavedPoint) {

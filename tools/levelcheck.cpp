@@ -212,9 +212,12 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
   srand(seed);
   for (const LevelCheck_Run& run : runs) r.input_steps += run.steps;
 
+  // A recording made from a save point the level lacks cannot be replayed from
+  // the one the game would fall back to.
+  int has_point = GameMap_HasSavePoint(level, point);
   if (!GameMap_CreateLevel(level, point)) return r;
   r.built = 1;
-  Entity* player = LevelCheck_FindPlayer();
+  Entity* player = has_point == 1 ? LevelCheck_FindPlayer() : nullptr;
   r.has_player = player != nullptr;
   if (player) {
     r.player_x = player->pos[0];

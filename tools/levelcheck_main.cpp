@@ -82,11 +82,9 @@ static int LevelCheck_OpenLevel(int level, int point) {
   game_level_point = point;
   game_level_reset = GameLevelReset_Playing;
   srand(LevelCheck_DefaultSeed);
-  if (!GameMap_CreateLevel(level, point)) {
-    printf("levelcheck: level %d has no file.\n", level);
-    return 0;
-  }
-  return 1;
+  int built = GameMap_CreateLevel(level, point);
+  if (!built) printf("levelcheck: level %d has no file.\n", level);
+  return built == 1;  // else the loader has said why
 }
 
 // Plays level `level` from save point `point` in a window with the keyboard
