@@ -333,7 +333,11 @@ int Audio_FreeSound(AudioSnd snd) {
   while (*link && *link != wave) link = &(*link)->next;
   if (*link) *link = wave->next;
   Audio_Unlock();
+#ifdef __EMSCRIPTEN__
+  free(wave->buffer);  // copied out by Audio_LoadSound itself
+#else
   SDL_FreeWAV(wave->buffer);
+#endif
   free(wave);
   return 1;
 }

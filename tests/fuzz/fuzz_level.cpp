@@ -4,6 +4,7 @@
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "game/main.h"
+#include "game/main_progress.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
