@@ -145,13 +145,6 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
     Draw_SetError("bitmap claims %lld by %lld pixels", width, height);
     return 0;
   }
-  // Every image becomes a 4-byte-per-pixel surface and texture, so the pixel count is
-  // what a file costs; a run-length encoded one may claim it from a few bytes.
-  if (width * rows > DRAW_MAX_IMAGE_PIXELS) {
-    Draw_SetError("bitmap of %lld by %lld pixels is more than the %d pixels an image may have",
-                  width, rows, DRAW_MAX_IMAGE_PIXELS);
-    return 0;
-  }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
     SDL_SetError("bitmap of %u bits per pixel", bpp);
     return 0;
@@ -164,6 +157,13 @@ static int Draw_CheckBitmap(const unsigned char* head, long n, long long size) {
         "bitmap of %u bits per pixel with run-length compression %u (1 is for 8 bits, "
         "2 for 4)",
         bpp, compression);
+    return 0;
+  }
+  // Every image becomes a 4-byte-per-pixel surface and texture, so the pixel count is
+  // what a file costs; a run-length encoded one may claim it from a few bytes.
+  if (width * rows > DRAW_MAX_IMAGE_PIXELS) {
+    Draw_SetError("bitmap of %lld by %lld pixels is more than the %d pixels an image may have",
+                  width, rows, DRAW_MAX_IMAGE_PIXELS);
     return 0;
   }
   // Some loaders read that many palette entries into a palette sized by the depth.

@@ -44,10 +44,10 @@ void Draw_SetLeave(void (*leave)());
 // Size of the window opened by Draw_Init (0 by 0 before it).
 void Draw_GetScreenSize(int* w, int* h);
 
-// Most pixels a bitmap may claim: 2048 by 2048 (16 MB as 32-bit pixels), far
-// above any picture of the game and a texture every driver takes. A side may
-// be up to 16384 as long as the product stays within this.
-#define DRAW_MAX_IMAGE_PIXELS (2048 * 2048)
+// Most pixels a bitmap may claim: 1024 by 1024 (4 MB as 32-bit pixels), more
+// than a picture filling the 640 by 480 window needs. A side may be up to
+// 16384 (long animation strips) as long as the product stays within this.
+#define DRAW_MAX_IMAGE_PIXELS (1024 * 1024)
 
 // Loads a bitmap file as 32-bit pixels in red, green, blue, alpha byte order;
 // null (two lines printed) if the file is missing, corrupt, run-length encoded

@@ -179,6 +179,50 @@ TEST_F(Progress, NoNextLevelFileLeadsToTheEndScreen) {
 
 // Reaching the end point in the very step a key goes down must still end the
 // game: the finished state is left for the drawing callback, never rebuilt.
+// A next level that holds nowhere to play: its line, then the title with no
+// game to continue instead of an empty world; the progress stays for the save.
+TEST_F(Progress, ANextLevelWithNowhereToPlayGoesBackToTheTitle) {
+  struct Case {
+    const char* what;
+    int level;
+    const char* map;
+    const char* said;
+    // clang-format off
+  } cases[] = {
+      {"size 0", 5, "0 0\n",
+       "GameMap_CreateLevel: data/level_05.txt: size 0 x 0 holds no cell; the level is not "
+       "played.\n"},
+      {"no save point", 6, "2 1\n. E \n",
+       "GameMap_CreateLevel: data/level_06.txt has no save point; the level is not played.\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char name[32];
+    snprintf(name, sizeof(name), "data/level_%02d.txt", c.level);
+    FILE* f = fopen(name, "w");
+    ASSERT_NE(f, nullptr);
+    fputs(c.map, f);
+    fclose(f);
+    ASSERT_EQ(GameMap_CreateLevel(1, 1), 1);
+    play = 1;
+    game_started = 1;
+    game_level = c.level;
+    game_level_point = 1;
+    game_level_reset = 2;
+    Sample(InputKey_Max);
+    Sample(InputKey_Jump);
+    testing::internal::CaptureStdout();
+    PostProcGame();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+    EXPECT_EQ(play, 1);
+    EXPECT_EQ(game_started, 0);
+    EXPECT_EQ(game_level, c.level);
+    EXPECT_EQ(FindPlayer(), nullptr);
+    remove(name);
+  }
+}
+
 TEST_F(Progress, AFinishedGameIsNotRebuiltByAKeyPress) {
   ASSERT_EQ(GameMap_CreateLevel(1, 1), 1);
   Entity* player = FindPlayer();
