@@ -25,6 +25,7 @@
 #include "tests/scratch.h"
 #include "tests/shotfile.h"
 #include "tests/testfiles.h"
+#include "tests/xserver.h"
 
 namespace {
 
@@ -51,47 +52,6 @@ int WaitExit(pid_t pid, int ms) {
   waitpid(pid, nullptr, 0);
   return -1;
 }
-
-// An X server of our own, so that key presses reach our window and no other.
-class XServer {
- public:
-  pid_t pid = -1;
-  std::string display;
-  bool Start(const char* screen = "640x480x24") {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      // -noreset: the server otherwise resets when its last client leaves, and
-      // a connection made meanwhile fails; the classic SDL 1.2 connects once to
-      // probe, leaves, and at once connects again.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-             "-noreset", (char*)nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes its number, then a newline, once ready; closing the
-    // pipe before the newline arrives makes that second write kill it.
-    std::string line;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fds[0]);
-    if (c != '\n' || line.empty()) return false;
-    display = ":" + std::to_string(atoi(line.c_str()));
-    return true;
-  }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      WaitExit(pid, 5000);
-    }
-  }
-};
 
 bool Near(const unsigned char* p, int r, int g, int b, int tol = 10) {
   return abs(p[0] - r) <= tol && abs(p[1] - g) <= tol && abs(p[2] - b) <= tol;
