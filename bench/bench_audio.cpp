@@ -10,46 +10,29 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "tests/wavefile.h"
 
 namespace {
 
-constexpr int Frames = 1024;
-constexpr int BuffersPerSound = 2000;  // the sound outlasts this many callbacks
-
-void Put16(FILE* f, unsigned v) {
-  fputc((int)(v & 0xff), f);
-  fputc((int)((v >> 8) & 0xff), f);
-}
-void Put32(FILE* f, unsigned v) {
-  Put16(f, v & 0xffff);
-  Put16(f, v >> 16);
-}
+constexpr int kFrames = 1024;
+constexpr int kBuffersPerSound = 2000;  // the sound outlasts this many callbacks
 
 // A long 16-bit mono 44100 Hz sound, written to a temporary wave file and loaded.
 AudioSnd LongSound() {
   static AudioSnd snd = nullptr;
   if (snd) return snd;
-  const unsigned n = (unsigned)Frames * BuffersPerSound;
+  const unsigned n = (unsigned)kFrames * kBuffersPerSound;
   std::string path = "/tmp/bench_audio_" + std::to_string(getpid()) + ".wav";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return nullptr;
-  fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + n * 2);
-  fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, 1);
-  Put16(f, 1);
-  Put32(f, 44100);
-  Put32(f, 44100 * 2);
-  Put16(f, 2);
-  Put16(f, 16);
-  fwrite("data", 1, 4, f);
-  Put32(f, n * 2);
+  std::vector<int16_t> samples(n);
   uint32_t x = 12345;
   for (unsigned i = 0; i < n; i++) {
     x = x * 1664525u + 1013904223u;
-    Put16(f, (x >> 16) & 0xffff);
+    samples[i] = (int16_t)((x >> 16) & 0xffff);
   }
+  std::vector<uint8_t> bytes = AudioTestWaveBytes(1, 16, 44100, AudioTestPcm16(samples));
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return nullptr;
+  fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
   snd = Audio_LoadSound(path.c_str());
   remove(path.c_str());
@@ -59,7 +42,7 @@ AudioSnd LongSound() {
 void Restart(AudioSnd snd, int channels, std::vector<int16_t>& buf) {
   int playing = 1;
   while (playing > 0) {
-    Audio_MixerCallback(nullptr, (unsigned char*)buf.data(), Frames * 4);
+    Audio_MixerCallback(nullptr, (unsigned char*)buf.data(), kFrames * 4);
     Audio_GetChannels(&playing, nullptr, nullptr);
   }
   for (int c = 0; c < channels; c++) Audio_PlaySound(snd, 0.2f + 0.02f * c, 0.9f - 0.02f * c);
@@ -73,23 +56,23 @@ void BM_MixerCallback(benchmark::State& state) {
     return;
   }
   const int channels = (int)state.range(0);
-  std::vector<int16_t> buf((size_t)Frames * 2);
+  std::vector<int16_t> buf((size_t)kFrames * 2);
   Restart(snd, channels, buf);
   int done = 0;
   for (auto _ : state) {
-    Audio_MixerCallback(nullptr, (unsigned char*)buf.data(), Frames * 4);
+    Audio_MixerCallback(nullptr, (unsigned char*)buf.data(), kFrames * 4);
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
-    if (++done == BuffersPerSound - 1) {  // before any channel runs out
+    if (++done == kBuffersPerSound - 1) {  // before any channel runs out
       state.PauseTiming();
       Restart(snd, channels, buf);
       done = 0;
       state.ResumeTiming();
     }
   }
-  state.SetItemsProcessed(state.iterations() * Frames * channels);
+  state.SetItemsProcessed(state.iterations() * kFrames * channels);
   state.counters["frames/s"] =
-      benchmark::Counter((double)state.iterations() * Frames, benchmark::Counter::kIsRate);
+      benchmark::Counter((double)state.iterations() * kFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixerCallback)->Arg(1)->Arg(8)->Arg(32);
 

@@ -31,32 +31,28 @@ static void ExpectPixels(SDL_Surface* s, int w, int h, bool opaque) {
   }
 }
 
-TEST(DrawLoadSurface, ThirtyTwoBitComesRedFirstWithItsAlpha) {
-  std::string path = ScratchPath("load32.bmp");
-  WriteFile(path, BmpBytes(5, 3, 32, Pattern));
-  SDL_Surface* s = Draw_LoadSurface(path.c_str());
-  ASSERT_NE(s, nullptr);
-  ExpectPixels(s, 5, 3, false);
-  SDL_FreeSurface(s);
-}
-
-TEST(DrawLoadSurface, TwentyFourBitIsWidenedToOpaqueRgba) {
-  // Odd width: rows carry padding that a reader of 4 bytes per pixel would misplace.
-  std::string path = ScratchPath("load24.bmp");
-  WriteFile(path, BmpBytes(7, 4, 24, Pattern));
-  SDL_Surface* s = Draw_LoadSurface(path.c_str());
-  ASSERT_NE(s, nullptr);
-  ExpectPixels(s, 7, 4, true);
-  SDL_FreeSurface(s);
-}
-
-TEST(DrawLoadSurface, TopDownRowsStayUpright) {
-  std::string path = ScratchPath("loadtd.bmp");
-  WriteFile(path, BmpBytes(4, 6, 32, Pattern, true));
-  SDL_Surface* s = Draw_LoadSurface(path.c_str());
-  ASSERT_NE(s, nullptr);
-  ExpectPixels(s, 4, 6, false);
-  SDL_FreeSurface(s);
+// 32-bit files keep their alpha; 24-bit ones (odd width: rows carry padding that
+// a reader of 4 bytes per pixel would misplace) are widened to opaque RGBA;
+// top-down rows stay upright.
+TEST(DrawLoadSurface, ComesRedFirstAndUpright) {
+  struct Case {
+    const char* name;
+    int w, h, bpp;
+    bool top_down, opaque;
+  } cases[] = {
+      {"load32.bmp", 5, 3, 32, false, false},
+      {"load24.bmp", 7, 4, 24, false, true},
+      {"loadtd.bmp", 4, 6, 32, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = ScratchPath(c.name);
+    WriteFile(path, BmpBytes(c.w, c.h, c.bpp, Pattern, c.top_down));
+    SDL_Surface* s = Draw_LoadSurface(path.c_str());
+    ASSERT_NE(s, nullptr);
+    ExpectPixels(s, c.w, c.h, c.opaque);
+    SDL_FreeSurface(s);
+  }
 }
 
 // The header of a 98-byte file claiming 17 by -671088631 pixels at 8 bits,

@@ -92,7 +92,7 @@ TEST_P(Solution, CompletesItsLevel) {
   char next[64];
   snprintf(next, sizeof(next), "data/level_%02d.txt", level + 1);
   bool last = access(next, F_OK) != 0;
-  EXPECT_EQ(last ? 3 : 2, r.reset) << path;
+  EXPECT_EQ(last ? GameLevelReset_GameFinished : GameLevelReset_LevelComplete, r.reset) << path;
   if (!last) {
     EXPECT_EQ(level + 1, game_level);
   }
