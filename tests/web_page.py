@@ -222,6 +222,15 @@ def wait_screen(browser, pred, timeout=20.0):
         time.sleep(0.2)
 
 
+def first_frame(browser, when):
+    """Waits for the game's first frame; raises with the reason if it stopped."""
+    browser.wait_for("window.Module && (Module.frames > 0 || Module.aborted)", 60,
+                     "the first frame " + when)
+    stopped = browser.eval("Module.aborted || ''")
+    if stopped:
+        raise RuntimeError("the game stopped %s: %s" % (when, stopped))
+
+
 def frame_rate(browser, seconds=2.0):
     f0, t0 = browser.eval("[Module.frames, performance.now()]")
     time.sleep(seconds)
@@ -292,8 +301,8 @@ def main():
         # A first visit: the title, a level, back to the title and out.
         b = open_page(chromium, url)
         browsers.append(b)
-        b.wait_for("window.Module && Module.frames > 0", 60, "the first frame")
-        first_frame = b.eval("Module.firstFrameTime")
+        first_frame(b, "after loading")
+        first_ms = b.eval("Module.firstFrameTime")
         shot, same = wait_screen(b, lambda s: differences(s, title) == 0)
         if not same:
             problems.append("the title differs from the desktop's in %d pixels" %
@@ -335,7 +344,7 @@ def main():
         if "The game has ended" not in ended:
             problems.append("leaving from the title shows no ended page (%r)" % ended)
         b.call("Page.reload")
-        b.wait_for("window.Module && Module.frames > 0", 60, "the first frame after a reload")
+        first_frame(b, "after a reload")
         shot, same = wait_screen(b, lambda s: differences(s, title_continue) == 0)
         if not same:
             problems.append("after Escape, Escape and a reload the title differs from the "
@@ -347,14 +356,14 @@ def main():
         # A second visitor, who starts a game and leaves the page without quitting.
         b2 = open_page(chromium, url)
         browsers.append(b2)
-        b2.wait_for("window.Module && Module.frames > 0", 60, "the first frame")
+        first_frame(b2, "after loading")
         wait_screen(b2, lambda s: differences(s, title) == 0)
         b2.tap("Space")
         wait_screen(b2, lambda s: white_in_label(s) == label)
         b2.call("Page.navigate", url="about:blank")
         time.sleep(0.5)
         b2.call("Page.navigate", url=url)
-        b2.wait_for("window.Module && Module.frames > 0", 60, "the first frame on return")
+        first_frame(b2, "on return to the page")
         shot, same = wait_screen(b2, lambda s: differences(s, title_continue) == 0)
         if not same:
             problems.append("a page left during a game did not save it: the title on "
@@ -383,11 +392,15 @@ def main():
         print("bundle (bytes, gzipped): " + ", ".join(
             "%s %d (%d)" % (k, v[0], v[1]) for k, v in sizes.items()))
         print("first frame %.0f ms after navigation; %.1f frames per second on the title, "
-              "%.1f in level 1.1" % (first_frame, fps_title, fps_level))
+              "%.1f in level 1.1" % (first_ms, fps_title, fps_level))
         if args.keep:
             for name, s in (("desktop_title", title), ("desktop_level", level),
                             ("web_level_before", before), ("web_level_after", after)):
                 save_png(s, os.path.join(args.keep, name + ".png"))
+    except (RuntimeError, TimeoutError) as e:
+        problems.append(str(e))
+        for browser in browsers:
+            problems += ["console error: " + e for e in console_errors(browser)]
     finally:
         for browser in browsers:
             browser.close()
