@@ -48,10 +48,12 @@ EM_JS(void, Web_WriteFiles, (), {
     Module.webStoring = (Module.webStoring || 0) + 1;
     tx.oncomplete = function() {
       Module.webStoring--;
+      Module.webStoreFailed = false;
       Module.webStored = (Module.webStored || 0) + 1;
     };
     tx.onabort = tx.onerror = function() {
       Module.webStoring--;
+      Module.webStoreFailed = true;
       console.warn('Web_StoreFiles: the browser did not keep the files: ' + tx.error);
     };
     var kept = {};
@@ -86,9 +88,9 @@ EM_JS(void, Web_Frame, (), {
   if (Module.gameFrame) Module.gameFrame();
 });
 
-EM_JS(void, Web_End, (), {
+EM_JS(void, Web_End, (int kept), {
   Module.webEnded = true;
-  if (Module.gameEnded) Module.gameEnded();
+  if (Module.gameEnded) Module.gameEnded(kept && !Module.webStoreFailed);
 });
 // clang-format on
 
@@ -121,5 +123,5 @@ void Web_FrameDrawn() {
 
 void Web_Ended() {
   _leaving = nullptr;
-  Web_End();
+  Web_End(_stored);
 }

@@ -370,6 +370,19 @@ def main():
                             "return differs from the title with Continue in %d pixels" %
                             differences(shot, title_continue))
 
+        # A larger window: the picture fills it, each pixel a square of 2 by 2.
+        b2.call("Emulation.setDeviceMetricsOverride", width=2 * W, height=2 * H,
+                deviceScaleFactor=1, mobile=False)
+        time.sleep(0.5)
+        big = b2.screenshot()
+        blocky = big[:2] == (2 * W, 2 * H) and all(
+            big[2][2 * y] == big[2][2 * y + 1] == b"".join(
+                title_continue[2][y][3 * x:3 * x + 3] * 2 for x in range(W))
+            for y in range(H))
+        if not blocky:
+            problems.append("in a window of %d by %d the title is not the same picture with "
+                            "each pixel twice as wide and high" % (2 * W, 2 * H))
+
         for browser in browsers:
             problems += ["console error: " + e for e in console_errors(browser)]
 
