@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")"
 sh tools/ensure_packages.sh build-essential cmake \
   "libsdl1.2-compat-dev|libsdl1.2-dev" libgl-dev libglu1-mesa-dev libgtest-dev libbenchmark-dev \
-  xvfb xauth xdotool libstb-dev libx11-dev
+  xvfb xauth xdotool libstb-dev libx11-dev libpng-dev
 dir=${BUILD_DIR:-build}
 cmake -S . -B "$dir" $CMAKE_ARGS >/dev/null
 cmake --build "$dir" -j"$(nproc)"

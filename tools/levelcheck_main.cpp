@@ -4,6 +4,8 @@
 //   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
 //   levelcheck -lint [-Werror] LEVEL.txt...  findings in the compiler's file:line:col form
 //   levelcheck -slack [-window N] FILE...    how many steps each run may be off
+//   levelcheck -map LEVEL POINT FILE.png     the whole level as the game draws it
+//   levelcheck -map-full LEVEL POINT FILE.png    the same at full light
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
 //   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
 //
@@ -19,8 +21,9 @@
 // generator is seeded with a fixed value before the level is built and the
 // clock is simulated, so a run is repeatable. Exit status: 0 when every file
 // given was completed, 1 otherwise.
-// Depends on: tools/levelcheck, tools/levellint, engine/GameLib, game/GameEnts, game/GameMap,
-// game/main (progress), platform/Draw, platform/Input, platform/Paths.
+// Depends on: tools/levelcheck, tools/levellint, tools/levelmap, engine/GameLib,
+// game/GameEnts, game/GameMap, game/main (progress), platform/Draw, platform/Input,
+// platform/Paths.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +32,7 @@
 
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"
+#include "tools/levelmap.h"
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
@@ -72,12 +76,18 @@ static void LevelCheck_RecordPostProc() {
 
 // Opens a window and builds level `level` at save point `point` with the
 // fixed seed. 1 when built; 0 with a line printed otherwise.
-static int LevelCheck_OpenLevel(int level, int point) {
+// Opens the game's window and builds the catalogue. 1 when open; 0 with a line printed.
+static int LevelCheck_OpenWindow() {
   if (!GameLib_Init(640, 480, "Game", 60)) {
     printf("levelcheck: no window could be opened.\n");
     return 0;
   }
   GameEnts_Init();
+  return 1;
+}
+
+static int LevelCheck_OpenLevel(int level, int point) {
+  if (!LevelCheck_OpenWindow()) return 0;
   game_level = level;
   game_level_point = point;
   game_level_reset = GameLevelReset_Playing;
@@ -135,6 +145,36 @@ static int LevelCheck_ShotCommand(int argc, char** argv) {
   int ok = LevelCheck_Shot(atoi(argv[0]), atoi(argv[1]), argv[2]);
   Draw_Quit();
   return ok ? 0 : 1;
+}
+
+// -map LEVEL POINT picture.png, and -map-full: LEVEL is a level index or a
+// level file's path.
+static int LevelCheck_MapCommand(int full, char** argv) {
+  char fname[64];
+  const char* level = argv[0];
+  if (strspn(level, "0123456789") == strlen(level)) {
+    snprintf(fname, sizeof(fname), "data/level_%02d.txt", atoi(level));
+    level = fname;
+  }
+  LevelMap_Picture pic;
+  int ok = LevelCheck_OpenWindow() && LevelMap_Draw(level, atoi(argv[1]), full, &pic) &&
+           LevelMap_WritePng(argv[2], pic);
+  if (ok) {
+    printf("levelcheck: %s at save point %s drawn%s to %s (%d x %d)\n", level, argv[1],
+           full ? " at full light" : "", argv[2], pic.w, pic.h);
+  }
+  Draw_Quit();
+  return ok ? 0 : 1;
+}
+
+static int LevelCheck_MapLitCommand(int argc, char** argv) {
+  (void)argc;
+  return LevelCheck_MapCommand(0, argv);
+}
+
+static int LevelCheck_MapFullCommand(int argc, char** argv) {
+  (void)argc;
+  return LevelCheck_MapCommand(1, argv);
 }
 
 // [-seed N] [-trace] FILE...: replays each recording; 0 when all completed,
@@ -293,6 +333,8 @@ struct LevelCheck_Command {
 static const LevelCheck_Command kCommands[] = {
     {"-lint",   1, LevelCheck_LintCommand,   "-lint [-Werror] data/level_NN.txt..."},
     {"-slack",  1, LevelCheck_SlackCommand,  "-slack [-window N] level_NN_P.txt..."},
+    {"-map",      3, LevelCheck_MapLitCommand,  "-map LEVEL POINT picture.png"},
+    {"-map-full", 3, LevelCheck_MapFullCommand, "-map-full LEVEL POINT picture.png"},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
     {"--help",    0, LevelCheck_HelpCommand,    "--help | --version"},
