@@ -34,18 +34,9 @@ DrawImg img_player_broken;
 AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow;
 AudioSnd snd_burn, snd_fillhole, snd_drag;
 
-// One picture file: a still image when frames is 0, else a strip.
-struct PictureAsset {
-  const char* file;
-  void** handle;
-  int frames;
-  float fps;
-  int ox, oy;  // top-left corner relative to the entity's position
-};
-
 // Load order matters only for the messages, but keep it as listed.
 // clang-format off
-static const PictureAsset _pictures[] = {
+static const GameEnts_Picture _pictures[] = {
     {"data/barrel.bmp", &img_barrel, 0, 0.0f, -16, -32},
     {"data/barrel2.bmp", &img_barrel2, 0, 0.0f, -16, -16},
     {"data/floor.bmp", &img_floor, 0, 0.0f, -16, -16},
@@ -175,7 +166,7 @@ Entity* GameEnts_Template(const char* name) {
 }
 
 static void GameEnts_LoadAssets() {
-  for (const PictureAsset& p : _pictures) {
+  for (const GameEnts_Picture& p : _pictures) {
     if (p.frames == 0) {
       DrawImg img = Draw_LoadImage(p.file);
       if (img) Draw_SetOffset(img, p.ox, p.oy);
@@ -189,9 +180,17 @@ static void GameEnts_LoadAssets() {
   for (const SoundAsset& s : _sounds) *s.handle = Audio_LoadSound(s.file);
 }
 
+const GameEnts_Picture* GameEnts_Pictures(int* n) {
+  *n = (int)(sizeof(_pictures) / sizeof(_pictures[0]));
+  return _pictures;
+}
+
 void GameEnts_Init() {
   GameEnts_LoadAssets();
+  GameEnts_InitTemplates();
+}
 
+void GameEnts_InitTemplates() {
   Entity* base = Entity_New();
   base->mass = -1.0f;
   base->flags = 0;

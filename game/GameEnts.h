@@ -1,6 +1,6 @@
 // Kinds of entity, their assets, templates and behaviours.
 // Depends on the platform (images, strips, sounds, input, clock), the entity
-// record and the world engine; reports progress through game/main.h.
+// record and the world engine; reports progress through game/main_progress.h.
 #ifndef GAME_GAMEENTS_H
 #define GAME_GAMEENTS_H
 
@@ -76,6 +76,24 @@ extern Entity* ent_savepoint;
 // Loads every asset and builds every template; call once after GameLib_Init.
 // Missing files leave null handles (the loaders say which); never fails.
 void GameEnts_Init();
+
+// Builds the templates alone, with whatever assets are loaded (all null before
+// GameEnts_Init): for tools that need the kinds' values but open no window.
+void GameEnts_InitTemplates();
+
+// One picture of the catalogue: its file, the handle it is loaded into, the
+// number of frames of a strip (0: a still image) and their rate, and its top-left
+// corner relative to the entity's position.
+struct GameEnts_Picture {
+  const char* file;
+  void** handle;
+  int frames;
+  float fps;
+  int ox, oy;
+};
+
+// The catalogue's pictures in load order; *n receives their count.
+const GameEnts_Picture* GameEnts_Pictures(int* n);
 
 // The template called `name` without its "ent_" prefix ("player", "fire",
 // "player_broken", ...), effects included, for tools that list the kinds;

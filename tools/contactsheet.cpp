@@ -7,48 +7,58 @@
 //   contactsheet [-tint K] [datadir] [out.bmp]   (defaults: 0.4, data, contactsheet.bmp)
 //
 // The result is a 24-bit bitmap; `convert contactsheet.bmp sheet.png` makes a PNG.
+// The pictures, their strips and offsets come from the game's catalogue, and the
+// room's light from its templates, tinted the way the game tints entities.
+// Depends on: GameEnts (catalogue, templates, the save point's behaviour),
+// Entity (tinting); no window.
 
 #include "tools/art/canvas.inc"
 
+#include "game/GameEnts.h"
+#include "physics/Entity.h"
+
 struct Entry {
-  const char* name;
+  std::string name;  // file name without folder and ".bmp"
   int frames;
   int ox, oy;  // the game's drawing offset, to stand each sprite on its cell
-  bool glows;  // drawn at full light by the game whatever the light around
 };
 
-// clang-format off
-static const Entry kEntries[] = {
-  {"barrel", 1, -16, -32, false}, {"barrel2", 1, -16, -16, false}, {"floor", 1, -16, -16, false},
-  {"floor_left", 1, -16, -16, false}, {"floor_right", 1, -16, -16, false}, {"floor_center", 1, -16, -16, false},
-  {"column", 1, -16, -80, false}, {"column_faded", 1, -16, -80, false}, {"rock", 1, -16, -32, false},
-  {"lamp", 1, -16, -48, true}, {"hole_spiked", 1, -16, -16, false}, {"hole_lava", 2, -16, -16, true},
-  {"player_up", 1, -16, -48, true}, {"player_down", 1, -16, -48, true}, {"player_left", 1, -16, -48, true},
-  {"player_right", 1, -16, -48, true}, {"save_point", 1, -16, -16, true}, {"save_point_active", 2, -16, -16, true},
-  {"exit_point", 2, -16, -48, true}, {"end_point", 1, -16, -32, true}, {"arrowshooter_up", 1, -16, -16, false},
-  {"arrowshooter_down", 1, -16, -16, false}, {"arrowshooter_left", 1, -16, -16, false},
-  {"arrowshooter_right", 1, -16, -16, false}, {"arrow_up", 1, -16, -16, true}, {"arrow_down", 1, -16, -16, true},
-  {"arrow_left", 1, -16, -16, true}, {"arrow_right", 1, -16, -16, true}, {"fire", 3, -16, -48, true},
-  {"player_broken", 1, -16, -48, false},
-};
-// clang-format on
+// The catalogue's pictures, named by their files.
+static std::vector<Entry> Entries() {
+  int n = 0;
+  const GameEnts_Picture* p = GameEnts_Pictures(&n);
+  std::vector<Entry> out;
+  for (int i = 0; i < n; i++) {
+    std::string f = p[i].file;
+    size_t slash = f.rfind('/');
+    std::string name = f.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = name.substr(0, name.size() - 4);  // ".bmp"
+    out.push_back({name, p[i].frames > 0 ? p[i].frames : 1, p[i].ox, p[i].oy});
+  }
+  return out;
+}
 
-// Paints src over dst at (x, y) with every colour channel multiplied by k.
-static void PasteTinted(Image& dst, const Image& src, int x, int y, float k) {
+// Paints src over dst at (x, y) with the colour channels multiplied by r, g, b
+// (clamped to 1, as the drawing's colour is).
+static void PasteTinted(Image& dst, const Image& src, int x, int y, float r, float g, float b) {
+  float k[3] = {r, g, b};
+  for (float& v : k) v = v < 0 ? 0 : v > 1 ? 1 : v;
   for (int j = 0; j < src.h; j++)
     for (int i = 0; i < src.w; i++) {
       Rgba c = src.px[(size_t)j * src.w + i];
-      c.r = (uint8_t)(c.r * k);
-      c.g = (uint8_t)(c.g * k);
-      c.b = (uint8_t)(c.b * k);
+      c.r = (uint8_t)(c.r * k[0]);
+      c.g = (uint8_t)(c.g * k[1]);
+      c.b = (uint8_t)(c.b * k[2]);
       Img_Blend(dst, x + i, y + j, c);
     }
 }
 
 struct Thing {
-  const char* name;
-  int ci, cj;  // cell
+  const char* name;  // picture
+  const char* kind;  // template
+  int ci, cj;        // cell
   int frame;
+  Entity* e;  // a copy of the template on the cell, lit as the game lights it
 };
 
 int main(int argc, char** argv) {
@@ -64,11 +74,13 @@ int main(int argc, char** argv) {
   }
   std::string dir = argc > 1 ? argv[1] : "data";
   std::string out = argc > 2 ? argv[2] : "contactsheet.bmp";
-  const int n = (int)(sizeof kEntries / sizeof kEntries[0]);
+  const std::vector<Entry> kEntries = Entries();
+  const int n = (int)kEntries.size();
   std::vector<Image> imgs(n);
   int bad = 0;
   for (int i = 0; i < n; i++)
     if (!Bmp_Read(dir + "/" + kEntries[i].name + ".bmp", &imgs[i])) bad++;
+  GameEnts_InitTemplates();
   if (bad) return 1;
 
   // Frames in a grid of 40 by 104 pixel slots, 15 to a row; each group of
@@ -92,7 +104,8 @@ int main(int argc, char** argv) {
       // A faint cell marker: where the sprite's own cell lies.
       const Image& fr = frames[k];
       Img_Rect(sheet, x + 4, y + sh - 8 - 32, 32, 32, C(24, 24, 32));
-      PasteTinted(sheet, fr, x + 4, y + sh - 8 - fr.h, t ? tint : 1.0f);
+      float k = t ? tint : 1.0f;
+      PasteTinted(sheet, fr, x + 4, y + sh - 8 - fr.h, k, k, k);
     }
   }
 
@@ -115,7 +128,7 @@ int main(int argc, char** argv) {
   std::vector<Thing> things;
   auto idx = [&](const char* name) {
     for (int i = 0; i < n; i++)
-      if (!strcmp(kEntries[i].name, name)) return i;
+      if (kEntries[i].name == name) return i;
     return -1;
   };
   for (int j = 0; j < 9; j++)
@@ -124,40 +137,46 @@ int main(int argc, char** argv) {
       auto floorish = [&](char d) { return d != '|' && d != 'L'; };
       bool fl = floorish(c);
       bool left = i > 0 && floorish(map[j][i - 1]), right = i < 11 && floorish(map[j][i + 1]);
-      if (fl)
-        things.push_back({left && right ? "floor"
-                          : right       ? "floor_left"
-                          : left        ? "floor_right"
-                                        : "floor_center",
-                          i, j, 0});
+      if (fl) {
+        const char* f = left && right ? "floor"
+                        : right       ? "floor_left"
+                        : left        ? "floor_right"
+                                      : "floor_center";
+        things.push_back({f, f, i, j, 0, nullptr});
+      }
       const char* o = nullptr;
+      const char* kind = nullptr;
       int frame = 0;
       switch (c) {
-        case '#': o = "column"; break;
-        case 'm': o = "column_faded"; break;
-        case 'l': o = "lamp"; break;
-        case 'B': o = "barrel"; break;
-        case '|': o = "hole_spiked"; break;
-        case 'L': o = "hole_lava"; break;
-        case 'S': o = j == 2 ? "save_point_active" : "save_point"; break;
-        case 'E': o = "exit_point"; break;
-        case 'F': o = "end_point"; break;
-        case 'V': o = "arrowshooter_down"; break;
-        case '>': o = "arrowshooter_right"; break;
-        case '<': o = "arrowshooter_left"; break;
-        case 'A': o = "arrowshooter_up"; break;
-        case 'r': o = "rock"; break;
+        case '#': o = kind = "column"; break;
+        case 'm': o = kind = "column_faded"; break;
+        case 'l': o = kind = "lamp"; break;
+        case 'B': o = kind = "barrel"; break;
+        case '|': o = kind = "hole_spiked"; break;
+        case 'L': o = kind = "hole_lava"; break;
+        case 'S':
+          o = j == 2 ? "save_point_active" : "save_point";
+          kind = "savepoint";
+          break;
+        case 'E': o = "exit_point", kind = "exitpoint"; break;
+        case 'F': o = "end_point", kind = "endpoint"; break;
+        case 'V': o = kind = "arrowshooter_down"; break;
+        case '>': o = kind = "arrowshooter_right"; break;
+        case '<': o = kind = "arrowshooter_left"; break;
+        case 'A': o = kind = "arrowshooter_up"; break;
+        case 'r': o = kind = "rock"; break;
         case 'f':
-          o = "fire";
+          o = kind = "fire";
           frame = 1;
           break;
-        case 'x': o = "player_broken"; break;
-        case 'P': o = "player_down"; break;
-        case 'a': o = "arrow_left"; break;
+        case 'x': o = kind = "player_broken"; break;
+        case 'P': o = "player_down", kind = "player"; break;
+        case 'a': o = kind = "arrow_left"; break;
       }
-      if (o) things.push_back({o, i, j, frame});
+      if (o) things.push_back({o, kind, i, j, frame, nullptr});
     }
-  things.push_back({"barrel2", 5, 2, 0});  // overwritten pit: draw the filled one beside
+  // overwritten pit: draw the filled one beside
+  things.push_back({"barrel2", "hole_filled", 5, 2, 0, nullptr});
   // Draw floors and pits first, then save points, then the rest by row, as the game sorts.
   auto layer = [&](const Thing& t) {
     std::string s = t.name;
@@ -165,24 +184,24 @@ int main(int argc, char** argv) {
     if (s.rfind("save", 0) == 0) return 1;
     return 2;
   };
-  struct Light {
-    float x, y, r, k;
-  };
-  std::vector<Light> lights;
-  for (const Thing& t : things) {
-    std::string s = t.name;
-    float x = t.ci * 32 + 16.0f, y = t.cj * 32 + 16.0f;
-    if (s == "lamp")
-      lights.push_back({x, y, 160, 0.4f});
-    else if (s.rfind("player_", 0) == 0 && s != "player_broken")
-      lights.push_back({x, y, 96, 0.4f});
-    else if (s == "hole_lava" || s == "fire")
-      lights.push_back({x, y, s == "fire" ? 96.0f : 128.0f, 0.35f});  // red light, shown as grey
-    else if (s == "exit_point" || s == "end_point")
-      lights.push_back({x, y, 160, 0.5f});
-    else if (s.rfind("save", 0) == 0)
-      lights.push_back({x, y, s == "save_point" ? 64.0f : 128.0f, 0.3f});
+  // The room's entities, copies of the game's templates; the active save
+  // point is made so by the player touching it, as in play.
+  std::vector<Entity*> ents;
+  Entity* player = nullptr;
+  for (Thing& t : things) {
+    Entity* tmpl = GameEnts_Template(t.kind);
+    if (!tmpl) {
+      printf("contactsheet: the game has no template \"%s\"\n", t.kind);
+      return 1;
+    }
+    t.e = Entity_Copy(tmpl);
+    vec2_set(t.e->pos, t.ci * 32 + 16.0f, t.cj * 32 + 16.0f);
+    ents.push_back(t.e);
+    if (!strcmp(t.kind, "player")) player = t.e;
   }
+  for (Thing& t : things)
+    if (player && !strcmp(t.name, "save_point_active")) savepoint_overlap(t.e, player);
+  for (Entity* e : ents) Entity_Iluminate(e, ents.data(), (int)ents.size());
   Image room = Img_New(scene_w, scene_h);
   for (int pass = 0; pass < 3; pass++)
     for (int j = 0; j < 9; j++)
@@ -192,16 +211,9 @@ int main(int argc, char** argv) {
         const Entry& en = kEntries[e];
         int fw = imgs[e].w / en.frames;
         Image fr = Img_Crop(imgs[e], t.frame * fw, 0, fw, imgs[e].h);
-        float x = t.ci * 32 + 16.0f, y = t.cj * 32 + 16.0f, k = 1.0f;
-        if (!en.glows) {
-          k = 0;
-          for (const Light& L : lights) {
-            float q = ((x - L.x) * (x - L.x) + (y - L.y) * (y - L.y)) / (L.r * L.r);
-            if (q < 1) k += L.k * (1 - q);
-          }
-          if (k > 1) k = 1;
-        }
-        PasteTinted(room, fr, (int)x + en.ox, (int)y + en.oy, k);
+        int x = t.ci * 32 + 16, y = t.cj * 32 + 16;
+        const float* c = t.e->color;
+        PasteTinted(room, fr, x + en.ox, y + en.oy, c[0], c[1], c[2]);
       }
   Img_Paste(sheet, room, 4, groups * 2 * sh + 16);
   return File_Write(out, Bmp_Encode(sheet, 24)) ? 0 : 1;
