@@ -147,15 +147,16 @@ class Lint : public ::testing::TestWithParam<std::string> {
   void SetUp() override { ASSERT_EQ(0, chdir(RepoRoot().c_str())); }
 };
 
-// The lint finds no error in a shipped level: its rooms are closed by walls
-// two cells thick, and the exit is in reach from every save point.
-TEST_P(Lint, FindsNoError) {
+// A shipped level passes the lint with warnings taken as errors: its rooms
+// are closed by walls two cells thick, the exit is in reach from every save
+// point, and nothing the player must see is hidden or in the dark.
+TEST_P(Lint, PassesWithWarningsAsErrors) {
   std::string path = "data/" + GetParam() + ".txt";
-  std::string errors;
+  std::string findings;
   for (const LevelLint_Finding& f : LevelLint_Check(path.c_str())) {
-    if (f.severity == LevelLint_Error) errors += LevelLint_Format(path.c_str(), f) + "\n";
+    findings += LevelLint_Format(path.c_str(), f) + "\n";
   }
-  EXPECT_EQ("", errors);
+  EXPECT_EQ("", findings);
 }
 
 std::vector<std::string> Levels() {
