@@ -10,7 +10,9 @@
 # Long runs, e.g. ten million inputs each:
 #   FUZZ_RUNS=10000000 nice -n 10 sh tests/fuzz/run.sh 7200
 # Logs: build-fuzz/fuzz_<name>.log. FUZZ_NAMES picks harnesses (default all
-# four), FUZZ_BUILD the build folder (default build-fuzz).
+# four), FUZZ_BUILD the build folder (default build-fuzz), FUZZ_FLAGS adds
+# libFuzzer flags (e.g. "-fork=2 -ignore_timeouts=1" on a busy machine, where a
+# stall can pass for a timeout: each one found is kept and replayed after).
 set -e
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -47,7 +49,7 @@ for name in $names; do
   ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=32 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$dir/tests/fuzz/fuzz_$name" "$dir/corpus/$name" "$dir/seeds/$name" \
     -dict="$(pwd)/tests/fuzz/$name.dict" -max_len="$(limit $name)" \
-    -rss_limit_mb=256 -timeout=1 -max_total_time="$seconds" $runs -print_final_stats=1 \
+    -rss_limit_mb=256 -timeout=1 -max_total_time="$seconds" $runs -print_final_stats=1 $FUZZ_FLAGS \
     -artifact_prefix="$dir/artifacts/$name/" >"$dir/fuzz_$name.log" 2>&1 &
   pids="$pids $!"
 done
