@@ -57,6 +57,9 @@ static int _height = 0;
 static long long _t_frame = 17000;           // microseconds per process step
 static const long long min_t_frame = 16000;  // least microseconds per drawn frame
 static void (*_leave)() = nullptr;           // saves when the program may stop unasked
+#ifdef __EMSCRIPTEN__
+static void Draw_Flush();  // draws the quads batched so far
+#endif
 
 // Set before Draw_Init by the game's program, read by it (Draw_SetWindowIcon, Draw_SetFitDesktop).
 static const char* _icon_file = nullptr;
@@ -413,6 +416,9 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
 
     time2 = Time_GetTime();
     draw();
+#ifdef __EMSCRIPTEN__
+    Draw_Flush();
+#endif
     time2 = Time_GetTime() - time2;
 #ifdef __EMSCRIPTEN__
     // The page shows the frame and takes events only while the loop sleeps.
@@ -426,6 +432,9 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
 }
 
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
+#ifdef __EMSCRIPTEN__
+  Draw_Flush();
+#endif
   glClearColor(r / 256.0f, g / 256.0f, b / 256.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -537,6 +546,9 @@ SDL_Surface* Draw_LoadSurface(const char* name) {
 
 unsigned int Draw_UploadGLTexture(SDL_Surface* surf) {
   if (!surf) return 0;
+#ifdef __EMSCRIPTEN__
+  Draw_Flush();  // the upload binds another texture
+#endif
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -612,6 +624,38 @@ int Draw_GetOpaqueBox(DrawImg img, int* box) {
 // One textured quad from (x1, y1) to (x2, y2) in window coordinates (y up),
 // showing u1..u2 of the texture across and all of it down; wound
 // counter-clockwise so that it faces the viewer.
+#ifdef __EMSCRIPTEN__
+// The web's GL emulation pays dearly for every glBegin/glEnd pair, so quads of
+// one texture share a pair, until another texture, a clear or the frame's end.
+// Each vertex carries the current colour, since the colour may change between
+// quads of one pair.
+static GLuint _batch_tex = 0;
+static bool _batch_open = false;
+static float _color[4] = {1, 1, 1, 1};
+
+static void Draw_Flush() {
+  if (!_batch_open) return;
+  glEnd();
+  _batch_open = false;
+}
+
+static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
+  if (!_batch_open || tex != _batch_tex) {
+    Draw_Flush();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBegin(GL_QUADS);
+    _batch_open = true;
+    _batch_tex = tex;
+  }
+  const int x[4] = {x2, x1, x1, x2}, y[4] = {y1, y1, y2, y2};
+  const float u[4] = {u2, u1, u1, u2}, v[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; k++) {
+    glColor4f(_color[0], _color[1], _color[2], _color[3]);
+    glTexCoord2f(u[k], v[k]);
+    glVertex2i(x[k], y[k]);
+  }
+}
+#else
 static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glBegin(GL_QUADS);
@@ -625,6 +669,7 @@ static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, floa
   glVertex2i(x2, y2);
   glEnd();
 }
+#endif
 
 void Draw_DrawImg(DrawImg img, int x, int y) {
   if (!img) return;
@@ -644,6 +689,13 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
 }
 
 void Draw_SetColor(float r, float g, float b, float a) {
+#ifdef __EMSCRIPTEN__
+  _color[0] = r;
+  _color[1] = g;
+  _color[2] = b;
+  _color[3] = a;
+  if (_batch_open) return;
+#endif
   glColor4f(r, g, b, a);
 }
 
