@@ -224,7 +224,7 @@ int Audio_CheckWave(const unsigned char* bytes, size_t size, AudioWaveInfo* info
   return 0;
 }
 
-// Reads a whole file of at most kAudioMaxWaveBytes; null with the reason in why.
+// Reads a whole file of at most Audio_MaxWaveBytes; null with the reason in why.
 static unsigned char* Audio_ReadFile(const char* filename, size_t* size, char* why, size_t whylen) {
   FILE* f = fopen(filename, "rb");
   if (!f) {
@@ -236,9 +236,9 @@ static unsigned char* Audio_ReadFile(const char* filename, size_t* size, char* w
   unsigned char* bytes = nullptr;
   if (end < 0 || fseek(f, 0, SEEK_SET) != 0) {
     snprintf(why, whylen, "Couldn't read %s", filename);
-  } else if (end > kAudioMaxWaveBytes) {
+  } else if (end > Audio_MaxWaveBytes) {
     snprintf(why, whylen, "the file holds %ld bytes, more than the %d a sound may take", end,
-             kAudioMaxWaveBytes);
+             Audio_MaxWaveBytes);
   } else {
     bytes = (unsigned char*)Sys_Alloc("Audio_LoadSound", (size_t)end + 1);
     if (fread(bytes, 1, (size_t)end, f) != (size_t)end) {

@@ -20,7 +20,7 @@ typedef struct {
 } AudioWaveInfo;
 
 // Largest wave file Audio_LoadSound reads (a sound effect is far smaller).
-constexpr int kAudioMaxWaveBytes = 16 * 1024 * 1024;
+constexpr int Audio_MaxWaveBytes = 16 * 1024 * 1024;
 
 // Checks the RIFF header of the wave file image bytes[0..size): every chunk up to
 // "data" fits in the file and a "fmt " chunk of at least 16 bytes comes before it.
@@ -40,7 +40,7 @@ void Audio_Frame();
 
 // Loads a 16-bit mono 44100 Hz wave file. Returns null (after printing the
 // file name and the reason) when it is missing, unreadable, larger than
-// kAudioMaxWaveBytes, fails Audio_CheckWave or holds another format.
+// Audio_MaxWaveBytes, fails Audio_CheckWave or holds another format.
 AudioSnd Audio_LoadSound(const char* filename);
 
 // Releases a loaded sound and its samples; the handle is dead afterwards.

@@ -820,7 +820,7 @@ static constexpr FontData_GlyphArt kGlyphs[] = {
 // clang-format on
 
 struct FontData_Table {
-  unsigned char bytes[kFontDataSize];
+  unsigned char bytes[FontData_Size];
 };
 
 // A malformed picture or a code drawn twice stops the build (throw in a constant expression).

@@ -1,7 +1,7 @@
 // Entity life (defaults, free list, copy), movement with friction, the velocity limit.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <math.h>
 #include <vector>
 
 #include "physics/Entity.h"

@@ -10,7 +10,7 @@
 #include "tests/bmpfile.h"
 #include "tests/window.h"
 
-static const int W = 320, H = 240;
+constexpr int kWidth = 320, kHeight = 240;
 
 // Frame f of the test strips is a solid block of this colour.
 static Rgba FrameColour(int f) {
@@ -38,7 +38,7 @@ static int Shown(int x, int y) {
 
 class AnimWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { OpenTestWindow(W, H); }
+  static void SetUpTestSuite() { OpenTestWindow(kWidth, kHeight); }
   void SetUp() override {
     Draw_SetColor(1, 1, 1, 1);
     Draw_Clean(0, 0, 0);

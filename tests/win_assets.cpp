@@ -20,7 +20,7 @@
 
 namespace {
 
-const int W = 640, H = 480;
+constexpr int kWidth = 640, kHeight = 480;
 
 struct Loadable {
   const char* file;
@@ -72,7 +72,7 @@ const char* const kSounds[] = {
 
 class AssetsWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { OpenTestWindow(W, H); }
+  static void SetUpTestSuite() { OpenTestWindow(kWidth, kHeight); }
 };
 
 // What the loaders printed while f ran.

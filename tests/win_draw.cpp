@@ -14,11 +14,11 @@
 #include "tests/bmpfile.h"
 #include "tests/window.h"
 
-static const int W = 640, H = 480;
+constexpr int kWidth = 640, kHeight = 480;
 
 class DrawWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { OpenTestWindow(W, H, false, &init_output); }
+  static void SetUpTestSuite() { OpenTestWindow(kWidth, kHeight, false, &init_output); }
   static std::string init_output;
   void SetUp() override {
     Draw_SetColor(1, 1, 1, 1);
@@ -67,14 +67,14 @@ TEST_F(DrawWindow, InitPrintsTheBannerAndSetsTheState) {
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
   GLfloat proj[16];
   glGetFloatv(GL_PROJECTION_MATRIX, proj);  // one unit per pixel, origin bottom left
-  EXPECT_FLOAT_EQ(proj[0], 2.0f / W);
-  EXPECT_FLOAT_EQ(proj[5], 2.0f / H);
+  EXPECT_FLOAT_EQ(proj[0], 2.0f / kWidth);
+  EXPECT_FLOAT_EQ(proj[5], 2.0f / kHeight);
   EXPECT_FLOAT_EQ(proj[12], -1.0f);
   EXPECT_FLOAT_EQ(proj[13], -1.0f);
   int w = 0, h = 0;
   Draw_GetScreenSize(&w, &h);
-  EXPECT_EQ(w, W);
-  EXPECT_EQ(h, H);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
 }
 
 TEST_F(DrawWindow, OffsetImageCoversExactlyItsRectangle) {
@@ -91,8 +91,8 @@ TEST_F(DrawWindow, OffsetImageCoversExactlyItsRectangle) {
   Draw_DrawImg(img, 100, 100);
   std::vector<uint8_t> f = WindowFrame();
   int wrong = 0;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
       bool inside = x >= 84 && x <= 84 + 20 - 1 && y >= 84 && y <= 84 + 12 - 1;
       Rgba c = FramePixel(f, x, y);
       if (inside ? !Near(c, 200, 100, 50, 0) : !Near(c, 0, 0, 0, 0)) wrong++;
@@ -179,8 +179,8 @@ TEST_F(DrawWindow, NullHandlesDrawNothing) {
 static void ExpectText(const std::vector<uint8_t>& f, const char* text, int x0, int y0, Rgba ink) {
   int n = (int)strlen(text);
   int wrong = 0;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
       bool inked = false;
       if (x >= x0 && x < x0 + 8 * n && y >= y0 && y < y0 + 8) {
         unsigned char k = (unsigned char)text[(x - x0) / 8];

@@ -13,7 +13,7 @@
 
 namespace {
 
-const int W = 640, H = 480;
+constexpr int kWidth = 640, kHeight = 480;
 
 bool Lit(const std::vector<uint8_t>& f, int x, int y) {
   return FramePixel(f, x, y).r > 128;
@@ -23,7 +23,7 @@ class EntityDraw : public testing::Test {
  protected:
   static DrawImg img;
   static void SetUpTestSuite() {
-    OpenTestWindow(W, H);
+    OpenTestWindow(kWidth, kHeight);
     std::string path = ScratchPath("entity_white8.bmp");
     WriteFile(path, BmpBytes(8, 8, 32, [](int, int) { return Rgba{255, 255, 255, 255}; }));
     img = Draw_LoadImage(path.c_str());

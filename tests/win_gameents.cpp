@@ -21,14 +21,14 @@
 
 namespace {
 
-const int W = 640, H = 480;
+constexpr int kWidth = 640, kHeight = 480;
 
 std::string g_init_output;
 
 class Window : public ::testing::Environment {
  public:
   void SetUp() override {
-    OpenTestWindow(W, H, true);
+    OpenTestWindow(kWidth, kHeight, true);
     ::testing::internal::CaptureStdout();
     GameEnts_Init();
     g_init_output = ::testing::internal::GetCapturedStdout();
@@ -140,8 +140,8 @@ TEST(CatalogueArt, FirstLevelShowsALitPlayer) {
 
 // The pixels of the label strip at the top of the window.
 std::vector<unsigned char> LabelStrip() {
-  std::vector<unsigned char> p(W * 32 * 4);
-  glReadPixels(0, H - 32, W, 32, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  std::vector<unsigned char> p(kWidth * 32 * 4);
+  glReadPixels(0, kHeight - 32, kWidth, 32, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
   return p;
 }
 

@@ -15,6 +15,7 @@
 #include "game/GameEnts.h"
 #include "platform/Draw.h"
 #include "tests/testfiles.h"
+#include "tests/window.h"
 #include "tools/levelmap.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ const char* kRoom =
 class LevelMap : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(1, GameLib_Init(640, 480, "Game", 60));
+    OpenTestWindow(640, 480, true);
     GameEnts_Init();
     path_ = "/tmp/win_levelmap_" + std::to_string((long)getpid()) + ".txt";
     FILE* f = fopen(path_.c_str(), "w");

@@ -15,7 +15,7 @@
 #include "tests/window.h"
 #include "tests/xdo.h"
 
-static const int W = 101, H = 51;  // odd height: the middle row must stay in place
+constexpr int kWidth = 101, kHeight = 51;  // odd height: the middle row must stay in place
 static bool g_own_display = false;
 
 static Rgba Pattern(int x, int y) {
@@ -26,12 +26,12 @@ class Screenshot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     g_own_display = Xdo_OwnDisplay();  // else the ambient display, without the F12 test
-    OpenTestWindow(W, H);
+    OpenTestWindow(kWidth, kHeight);
   }
   void SetUp() override { Draw_SetColor(1, 1, 1, 1); }
   static DrawImg Image(const std::string& name, const std::function<Rgba(int, int)>& px) {
     std::string path = ScratchPath(name);
-    WriteFile(path, BmpBytes(W, H, 32, px));
+    WriteFile(path, BmpBytes(kWidth, kHeight, 32, px));
     return Draw_LoadImage(path.c_str());
   }
 };
@@ -40,11 +40,11 @@ class Screenshot : public ::testing::Test {
 static void ExpectShot(const std::string& path, const std::function<Rgba(int, int)>& want) {
   Shot s;
   ASSERT_TRUE(LoadShot(path, &s)) << path << ": " << SDL_GetError();
-  ASSERT_EQ(s.w, W);
-  ASSERT_EQ(s.h, H);
+  ASSERT_EQ(s.w, kWidth);
+  ASSERT_EQ(s.h, kHeight);
   int wrong = 0;
-  for (int y = 0; y < H; y++)
-    for (int x = 0; x < W; x++) {
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
       const unsigned char* p = s.At(x, y);
       int r = p[0], g = p[1], b = p[2];
       Rgba e = want(x, y);
@@ -75,8 +75,8 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
   // Our own loader reads the shot back, red first.
   SDL_Surface* back = Draw_LoadSurface(path.c_str());
   ASSERT_NE(back, nullptr);
-  for (int y : {0, H / 2, H - 1})
-    for (int x : {0, 37, W - 1}) {
+  for (int y : {0, kHeight / 2, kHeight - 1})
+    for (int x : {0, 37, kWidth - 1}) {
       const uint8_t* p = (const uint8_t*)back->pixels + y * back->pitch + x * 4;
       Rgba e = Pattern(x, y);
       EXPECT_NEAR(p[0], e.r, 1) << x << "," << y;

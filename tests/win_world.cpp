@@ -18,7 +18,7 @@
 
 namespace {
 
-const int W = 640, H = 480;
+constexpr int kWidth = 640, kHeight = 480;
 
 // A white, opaque 32 by 32 square with its anchor at the centre.
 DrawImg g_square;
@@ -47,7 +47,7 @@ void SetView(int x, int y) {
 class WorldWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    OpenTestWindow(W, H, true);
+    OpenTestWindow(kWidth, kHeight, true);
     g_square = MakeSquare();
     ASSERT_NE(g_square, nullptr);
   }
@@ -66,8 +66,8 @@ TEST_F(WorldWindow, InitSetsTheViewAndTheStepLength) {
   int size[2] = {}, pos[2] = {-1, -1};
   GameLib_GetSize(size);
   GameLib_GetPos(pos);
-  EXPECT_EQ(size[0], W);
-  EXPECT_EQ(size[1], H);
+  EXPECT_EQ(size[0], kWidth);
+  EXPECT_EQ(size[1], kHeight);
   EXPECT_EQ(pos[0], 0);
   EXPECT_EQ(pos[1], 0);
 

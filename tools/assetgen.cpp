@@ -14,6 +14,9 @@
 // contrast; things that glow are drawn at full brightness by the game and keep
 // their own darker tones. Sprites stand on their cell: the bottom 32 rows of a
 // picture are the cell it stands on.
+//
+// Depends on: the art code in tools/art/ and the C and C++ libraries; no layer
+// of the game.
 
 #include "tools/art/canvas.inc"
 #include "tools/art/glyphs.inc"
