@@ -60,7 +60,13 @@ void Time_Pause(int pausa) {
   long long tend = t + pausa;
   do {
     long long diff = tend - t;
+#ifdef __EMSCRIPTEN__
+    // A browser's timer never wakes early, and each further one costs at least
+    // 4 ms: one sleep, rounded up, rather than a last millisecond of yields.
+    int ms = (int)((diff + 999) / 1000);
+#else
     int ms = diff > 1000 ? (int)(diff / 1000) : 0;
+#endif
     if (_time_sleep)
       _time_sleep(ms);
     else
