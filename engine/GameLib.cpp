@@ -5,6 +5,7 @@
 #include "engine/GameLib.h"
 #include "engine/GameLib_internal.h"
 
+#include "engine/Grid.h"
 #include "platform/Draw.h"
 #include "platform/Input.h"
 #include "platform/Sys.h"
@@ -14,6 +15,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
+#include <vector>
 
 // ---- Entity registry ----
 
@@ -26,6 +30,142 @@ static int _n_entities = 0;
 static int _n_entities_res = 0;  // capacity of both arrays; never shrinks
 static int _entities_lock = 0;
 static int _entities_compactate = 0;
+
+// ---- Spatial index ----
+// Every walk below tries exactly the pairs, marks exactly the entities and draws
+// exactly the entities the walk over the whole list would, in the same order;
+// the index only lets it skip what cannot touch, be marked or be seen.
+// For each slot it keeps the cell and the flags it last saw, moved along with
+// the slot. The step looks at every slot when it starts, then at every entity
+// after its behaviour and its movement, and at both bodies after each pair's
+// callbacks; what a callback does to a third entity is not watched.
+// Velocity and radius bounds cover every body in the index, so the reach of a
+// query covers every pair the swept test's box could let through.
+
+// Slot bits kept with each slot's cell: its flags, and whether it may start a pair.
+enum { SlotBit_Starts = 128 };
+
+struct GameLib_Index {
+  Grid* grid = nullptr;
+  int mask = 0;               // slot bits that put a slot in; 0: every slot with an entity
+  int built = 0;              // the grid holds the slots below n_built as they were
+  int n_built = 0;            // slots from here on are visited by every query
+  std::vector<int> starters;  // slots of the grid that may start a pair, ascending
+  std::vector<int> extras;    // slots below n_built whose cell or bits changed since, ascending
+};
+
+static int _index_on = 1;          // 0: every walk goes over the whole list
+static float _index_slack = 0.0f;  // pixels added to every pair reach (tests shrink it)
+static int _index_current = 0;     // the slots' cells are known to be where their entities are
+static std::vector<int> _slot_cx, _slot_cy;
+static std::vector<unsigned char> _slot_bits;
+// Bounds over the entities seen since the last full look: speed (largest
+// component) and radius of colliding bodies, radius of overlap squares, reach of lights.
+static float _bound_vel = 0.0f, _bound_rad = 0.0f, _bound_over = 0.0f, _bound_light = 0.0f;
+static GameLib_Index _index_all, _index_col, _index_over, _index_light;
+static GameLib_Index* const _indexes[] = {&_index_all, &_index_col, &_index_over, &_index_light};
+
+// Raises *bound to v; a value that is not a number raises it to infinity. 1 if raised.
+static int GameLib_Raise(float* bound, float v) {
+  if (v <= *bound) return 0;
+  *bound = v == v ? v : INFINITY;
+  return 1;
+}
+
+// Looks at slot s again: its cell, bits and the bounds. 1 if any of them changed.
+static int GameLib_Seen(int s) {
+  Entity* e = _entity[s];
+  if (!e) return 0;  // an emptied slot is skipped by every walk
+  int cx = Grid_CellOf(e->pos[0]), cy = Grid_CellOf(e->pos[1]);
+  if (cx == Grid_Loose || cy == Grid_Loose) cx = cy = Grid_Loose;
+  int bits = (e->flags & (EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light)) |
+             (e->mass < 0.0f ? 0 : SlotBit_Starts);
+  int changed = 0;
+  if (bits & EntityFlag_Collision) {
+    changed |= GameLib_Raise(&_bound_vel, fabsf(e->vel[0]));
+    changed |= GameLib_Raise(&_bound_vel, fabsf(e->vel[1]));
+    changed |= GameLib_Raise(&_bound_rad, fabsf(e->radius));
+  }
+  if (bits & EntityFlag_Overlap) changed |= GameLib_Raise(&_bound_over, fabsf(e->radius));
+  if (bits & EntityFlag_Light) changed |= GameLib_Raise(&_bound_light, fabsf(e->light[3]));
+  if (cx == _slot_cx[s] && cy == _slot_cy[s] && bits == _slot_bits[s]) return changed;
+  _slot_cx[s] = cx;
+  _slot_cy[s] = cy;
+  _slot_bits[s] = (unsigned char)bits;
+  for (GameLib_Index* ix : _indexes) {
+    if (!ix->built || s >= ix->n_built) continue;
+    auto at = std::lower_bound(ix->extras.begin(), ix->extras.end(), s);
+    if (at == ix->extras.end() || *at != s) ix->extras.insert(at, s);
+  }
+  return 1;
+}
+
+// Looks at every slot afresh, bounds included.
+static void GameLib_SeeAll() {
+  _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
+  for (int s = 0; s < _n_entities; s++) GameLib_Seen(s);
+  _index_current = 1;
+}
+
+// Slots have moved: every grid is rebuilt before its next use.
+static void GameLib_IndexesMoved() {
+  for (GameLib_Index* ix : _indexes) ix->built = 0;
+}
+
+// Makes ix's grid cover the slots as they are, rebuilding it when slots have
+// moved or when too much has been appended or changed since its build.
+static void GameLib_IndexEnsure(GameLib_Index* ix) {
+  if (!ix->grid) {
+    ix->grid = Grid_New();
+    ix->mask = ix == &_index_col     ? EntityFlag_Collision
+               : ix == &_index_over  ? EntityFlag_Overlap
+               : ix == &_index_light ? EntityFlag_Light
+                                     : 0;
+  }
+  int fresh = _n_entities - ix->n_built;
+  if (ix->built && fresh <= 64 + ix->n_built / 16 &&
+      (int)ix->extras.size() <= 64 + ix->n_built / 16) {
+    return;
+  }
+  static std::vector<int> slots;
+  slots.clear();
+  ix->starters.clear();
+  for (int s = 0; s < _n_entities; s++) {
+    if (!_entity[s] || (ix->mask && !(_slot_bits[s] & ix->mask))) continue;
+    slots.push_back(s);
+    if (_slot_bits[s] & SlotBit_Starts) ix->starters.push_back(s);
+  }
+  Grid_Build(ix->grid, slots, _slot_cx.data(), _slot_cy.data());
+  ix->extras.clear();
+  ix->n_built = _n_entities;
+  ix->built = 1;
+}
+
+// Slots below ix's n_built that may lie in [x0, x1] by [y0, y1], ascending and
+// once each; later slots are left to the caller.
+static void GameLib_IndexQuery(GameLib_Index* ix, float x0, float y0, float x1, float y1,
+                               std::vector<int>* out) {
+  out->clear();
+  Grid_Query(ix->grid, x0, y0, x1, y1, out);
+  out->insert(out->end(), ix->extras.begin(), ix->extras.end());
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+}
+
+// A margin for the rounding of the tests the queries stand in for.
+static float GameLib_Margin(float x, float y, float reach) {
+  return 1.0f + 1e-5f * (fabsf(x) + fabsf(y) + fabsf(reach));
+}
+
+void GameLib_SetSpatialIndex(int on) {
+  _index_on = on ? 1 : 0;
+  _index_current = 0;
+  GameLib_IndexesMoved();
+}
+
+void GameLib_SetIndexSlack(float px) {
+  _index_slack = px;
+}
 
 void GameLib_AddEntity(Entity* e) {
   if (_n_entities >= _n_entities_res) {
@@ -41,10 +181,16 @@ void GameLib_AddEntity(Entity* e) {
     _entity = ents;
     _entity_flag = flags;
     _n_entities_res = res;
+    _slot_cx.resize(res);
+    _slot_cy.resize(res);
+    _slot_bits.resize(res);
   }
   _entity[_n_entities] = e;
   _entity_flag[_n_entities] = EntitySlot_Listed;
+  _slot_cx[_n_entities] = _slot_cy[_n_entities] = Grid_Loose;
+  _slot_bits[_n_entities] = 0;
   _n_entities++;
+  if (_index_on) GameLib_Seen(_n_entities - 1);
 
   GameLib_EntityUpdateLight(e);
 }
@@ -101,9 +247,13 @@ void GameLib_Compactate() {
     if (i > j) {
       _entity[j] = _entity[i];
       _entity_flag[j] = _entity_flag[i];
+      _slot_cx[j] = _slot_cx[i];
+      _slot_cy[j] = _slot_cy[i];
+      _slot_bits[j] = _slot_bits[i];
     }
     j++;
   }
+  if (j < _n_entities) GameLib_IndexesMoved();
   _n_entities = j;
   _entities_compactate = 0;
   _entities_lock = 0;
@@ -116,6 +266,7 @@ void GameLib_DelEnts() {
     }
   }
   _n_entities = 0;
+  GameLib_IndexesMoved();
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* e)) {
@@ -167,14 +318,26 @@ void GameLib_EntityUpdateLight(Entity* e) {
   vec2 max, min;
   vec2_set(max, e->pos[0] + rad, e->pos[1] + rad);
   vec2_set(min, e->pos[0] - rad, e->pos[1] - rad);
-  for (int i = 0; i < _n_entities; i++) {
-    Entity* o = _entity[i];
-    if (!o) {
-      continue;
-    }
+  auto mark = [&min, &max](Entity* o) {
     if (min[0] <= o->pos[0] && o->pos[0] <= max[0] && min[1] <= o->pos[1] && o->pos[1] <= max[1]) {
       o->flags |= EntityFlag_UpdateLight;
     }
+  };
+  if (!_index_on || !_index_current) {
+    for (int i = 0; i < _n_entities; i++) {
+      if (_entity[i]) mark(_entity[i]);
+    }
+    return;
+  }
+  // Marks are bits: the order in which the square's entities get them does not matter.
+  static std::vector<int> near;
+  GameLib_IndexEnsure(&_index_all);
+  GameLib_IndexQuery(&_index_all, min[0], min[1], max[0], max[1], &near);
+  for (int s : near) {
+    if (_entity[s]) mark(_entity[s]);
+  }
+  for (int s = _index_all.n_built; s < _n_entities; s++) {
+    if (_entity[s]) mark(_entity[s]);
   }
 }
 
@@ -264,46 +427,148 @@ void GameLib_BreakLoop() {
   _running = 0;
 }
 
-// One walk over all ordered pairs of colliding entities. settle: stop both bodies
-// of every pair that still collides. Returns 1 if any pair collided.
-static int GameLib_CollisionPass(int settle) {
-  int repeat = 0;
-  // Both bounds are re-read: a collision callback may append entities.
+// One visit of a pair (a, b); nonzero when they collided.
+typedef int (*GameLib_PairVisit)(Entity* a, Entity* b);
+
+static int GameLib_VisitCollide(Entity* a, Entity* b) {
+  return Entity_Collide(a, b);
+}
+
+// The settling pass: what still collides after the tenth pass is stopped outright.
+static int GameLib_VisitSettle(Entity* a, Entity* b) {
+  if (!Entity_Collide(a, b)) return 0;
+  vec2_set(a->vel, 0.0f, 0.0f);
+  vec2_set(b->vel, 0.0f, 0.0f);
+  return 1;
+}
+
+static int GameLib_VisitOverlap(Entity* a, Entity* b) {
+  Entity_Overlaps(a, b);
+  return 0;
+}
+
+// Who starts a pair: an entity with the pass's flag and a mass of 0 or more;
+// static obstacles are only ever the second of a pair.
+static int GameLib_StartsPair(const Entity* a, int flag) {
+  return (a->flags & flag) && !(a->mass < 0.0f);
+}
+
+// Whom slot i meets at slot j: another listed entity with the flag. What a
+// callback removed has left the world: it meets nothing more in this pass (an
+// arrow hits once, a dead player pushes nothing, one barrel fills one pit).
+static int GameLib_MeetsPair(int i, int j, int flag) {
+  return _entity_flag[j] == EntitySlot_Listed && (_entity[j]->flags & flag) && j != i;
+}
+
+// Every ordered pair in list order, the reference the index must agree with.
+static int GameLib_PairWalkAll(int flag, GameLib_PairVisit visit) {
+  int any = 0;
+  // Both bounds are re-read: a callback may append entities, met in their turn.
   for (int i = 0; i < _n_entities; i++) {
     Entity* a = _entity[i];
-    if (!(a->flags & EntityFlag_Collision)) continue;
-    if (a->mass < 0.0f) continue;  // static obstacles are only ever the second of a pair
+    if (!GameLib_StartsPair(a, flag)) continue;
     for (int j = 0; j < _n_entities; j++) {
-      // What a callback removed has left the world: it meets nothing more
-      // in this pass (an arrow hits once, a dead player pushes nothing).
       if (_entity_flag[i] != EntitySlot_Listed) break;
-      Entity* b = _entity[j];
-      if (_entity_flag[j] != EntitySlot_Listed) continue;
-      if (!(b->flags & EntityFlag_Collision)) continue;
-      if (j == i) continue;
-      if (Entity_Collide(a, b)) {
-        repeat = 1;
-        if (settle) {
-          vec2_set(a->vel, 0.0f, 0.0f);
-          vec2_set(b->vel, 0.0f, 0.0f);
-        }
+      if (GameLib_MeetsPair(i, j, flag)) any |= visit(a, _entity[j]);
+    }
+  }
+  return any;
+}
+
+// How far from a, on each axis, the second of a pair can be and still be tried:
+// for collisions the box of the swept test (both radii and both speeds), for
+// overlaps the larger of the two squares.
+static void GameLib_PairReach(const Entity* a, int flag, float* rx, float* ry) {
+  if (flag == EntityFlag_Collision) {
+    float r = fabsf(a->radius) + _bound_rad + _bound_vel + _index_slack;
+    *rx = r + fabsf(a->vel[0]);
+    *ry = r + fabsf(a->vel[1]);
+  } else {
+    *rx = *ry = std::max(fabsf(a->radius), _bound_over) + _index_slack;
+  }
+  *rx += GameLib_Margin(a->pos[0], a->pos[1], *rx);
+  *ry += GameLib_Margin(a->pos[0], a->pos[1], *ry);
+}
+
+// The slots of ix that a may meet, ascending (appended slots come after them).
+static void GameLib_PairGather(GameLib_Index* ix, const Entity* a, int flag, float* rx, float* ry,
+                               std::vector<int>* out) {
+  GameLib_PairReach(a, flag, rx, ry);
+  GameLib_IndexQuery(ix, a->pos[0] - *rx, a->pos[1] - *ry, a->pos[0] + *rx, a->pos[1] + *ry, out);
+}
+
+// The next slot after i that may start a pair: from the grid's starters and the
+// changed slots, then every slot appended since the build.
+static int GameLib_NextStarter(const GameLib_Index* ix, int i) {
+  int next = -1;
+  auto a = std::upper_bound(ix->starters.begin(), ix->starters.end(), i);
+  if (a != ix->starters.end()) next = *a;
+  auto b = std::upper_bound(ix->extras.begin(), ix->extras.end(), i);
+  if (b != ix->extras.end() && (next < 0 || *b < next)) next = *b;
+  if (next >= 0) return next;
+  return i + 1 > ix->n_built ? i + 1 : ix->n_built;
+}
+
+// The same pairs as GameLib_PairWalkAll, in the same order, without those the
+// grid shows cannot touch. After every visit both bodies are looked at again;
+// when one of them moved, changed or outgrew the bounds, a's candidates are
+// gathered afresh with the new reach before the walk goes on.
+static int GameLib_PairWalkIndexed(GameLib_Index* ix, int flag, GameLib_PairVisit visit) {
+  GameLib_IndexEnsure(ix);
+  static std::vector<int> cand;
+  int any = 0;
+  const int nb = ix->n_built;
+  for (int i = GameLib_NextStarter(ix, -1); i < _n_entities; i = GameLib_NextStarter(ix, i)) {
+    Entity* a = _entity[i];
+    if (!GameLib_StartsPair(a, flag)) continue;
+    float rx, ry;
+    GameLib_PairGather(ix, a, flag, &rx, &ry, &cand);
+    size_t k = 0;
+    int j = -1;
+    for (;;) {
+      if (k < cand.size()) {
+        j = cand[k++];
+        if (j >= _n_entities) break;  // the list was emptied under the walk
+      } else {
+        j = j < nb ? nb : j + 1;
+        if (j >= _n_entities) break;
+      }
+      if (_entity_flag[i] != EntitySlot_Listed) break;
+      if (!GameLib_MeetsPair(i, j, flag)) continue;
+      any |= visit(a, _entity[j]);
+      int changed = GameLib_Seen(i);
+      changed |= GameLib_Seen(j);
+      if (changed) {
+        GameLib_PairGather(ix, a, flag, &rx, &ry, &cand);
+        k = std::upper_bound(cand.begin(), cand.end(), j) - cand.begin();
       }
     }
   }
-  return repeat;
+  return any;
+}
+
+// One pass over the pairs of entities with `flag`. Returns 1 if any visit did.
+static int GameLib_PairPass(int flag, GameLib_PairVisit visit) {
+  if (!_index_on) return GameLib_PairWalkAll(flag, visit);
+  return GameLib_PairWalkIndexed(flag == EntityFlag_Collision ? &_index_col : &_index_over, flag,
+                                 visit);
+}
+
+// Drawing order: prev goes after cur.
+static int GameLib_DrawsAfter(const Entity* prev, const Entity* cur) {
+  return prev->zorder > cur->zorder || (prev->zorder == cur->zorder && prev->pos[1] > cur->pos[1]);
 }
 
 // Back to front: ascending zorder, then ascending y; equal keys keep their order.
 // Each sweep stops at the previous sweep's last swap, so a sorted list costs one sweep.
-static void GameLib_SortEntities() {
+static void GameLib_BubbleSortEntities() {
   int n = _n_entities;
   while (n > 0) {
     int last = 0;
     for (int i = 1; i < n; i++) {
       Entity* prev = _entity[i - 1];
       Entity* cur = _entity[i];
-      if (prev->zorder > cur->zorder ||
-          (prev->zorder == cur->zorder && prev->pos[1] > cur->pos[1])) {
+      if (GameLib_DrawsAfter(prev, cur)) {
         _entity[i - 1] = cur;
         _entity[i] = prev;
         last = i;
@@ -313,15 +578,78 @@ static void GameLib_SortEntities() {
   }
 }
 
+// Moves slot `from` down to slot `to` (to < from), the slots between up by one.
+static void GameLib_MoveSlotDown(int from, int to) {
+  Entity* e = _entity[from];
+  int cx = _slot_cx[from], cy = _slot_cy[from];
+  unsigned char bits = _slot_bits[from];
+  memmove(_entity + to + 1, _entity + to, sizeof(Entity*) * (from - to));
+  memmove(&_slot_cx[to + 1], &_slot_cx[to], sizeof(int) * (from - to));
+  memmove(&_slot_cy[to + 1], &_slot_cy[to], sizeof(int) * (from - to));
+  memmove(&_slot_bits[to + 1], &_slot_bits[to], from - to);
+  _entity[to] = e;
+  _slot_cx[to] = cx;
+  _slot_cy[to] = cy;
+  _slot_bits[to] = bits;
+}
+
+// The same order as the bubble sort: it is the stable order by (zorder, y), so
+// any stable sort gives it while every y is a number. An insertion sort costs
+// what is out of place (a new arrow finds its row); a list far from sorted, as
+// a freshly built level is, goes to a merge sort instead.
+static void GameLib_SortEntities() {
+  int loose = 0;
+  for (int i = 0; _index_on && i < _n_entities && !loose; i++) loose = _slot_cx[i] == Grid_Loose;
+  if (!_index_on || loose) {
+    GameLib_BubbleSortEntities();
+    if (_index_on) GameLib_IndexesMoved();
+    return;
+  }
+  long long budget = 8LL * _n_entities + 1024;
+  int moved = 0;
+  for (int i = 1; i < _n_entities; i++) {
+    Entity* cur = _entity[i];
+    if (!GameLib_DrawsAfter(_entity[i - 1], cur)) continue;
+    // The slots before i are in order: find the first that draws after cur.
+    int lo = 0, hi = i - 1;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (GameLib_DrawsAfter(_entity[mid], cur)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    int j = lo;
+    budget -= i - j;
+    moved = 1;
+    if (budget < 0) {
+      std::stable_sort(_entity, _entity + _n_entities, [](const Entity* a, const Entity* b) {
+        return GameLib_DrawsAfter(b, a) != 0;
+      });
+      _index_current = 0;  // the slots' cells are looked at again below
+      break;
+    }
+    GameLib_MoveSlotDown(i, j);
+  }
+  if (!moved) return;
+  GameLib_IndexesMoved();
+  if (!_index_current) GameLib_SeeAll();
+}
+
 int GameLib_ProcLoop() {
   long long time;
 
   // Behaviours. Entities added here are processed later in the same walk.
   time = Time_GetTime();
   GameLib_BeginEntityWalk();
+  // Whatever moved since the last step (by hand, or a level built anew) is seen where it is.
+  if (_index_on) GameLib_SeeAll();
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
-    if (_entity[i]) Entity_Process(_entity[i], _ft);
+    if (!_entity[i]) continue;
+    Entity_Process(_entity[i], _ft);
+    if (_index_on && i < _n_entities) GameLib_Seen(i);
   }
   GameLib_Compactate();
   t_proc += Time_GetTime() - time;
@@ -333,31 +661,17 @@ int GameLib_ProcLoop() {
   int count = 0;
   int repeat;
   do {
-    repeat = GameLib_CollisionPass(0);
+    repeat = GameLib_PairPass(EntityFlag_Collision, GameLib_VisitCollide);
     count++;
   } while (repeat && count <= 9);
-  if (count == 10) GameLib_CollisionPass(1);
+  if (count == 10) GameLib_PairPass(EntityFlag_Collision, GameLib_VisitSettle);
   GameLib_Compactate();
   t_col += Time_GetTime() - time;
 
   // Overlap triggers, one pass.
   time = Time_GetTime();
   GameLib_BeginEntityWalk();
-  for (int i = 0; i < _n_entities; i++) {
-    Entity* a = _entity[i];
-    if (!(a->flags & EntityFlag_Overlap)) continue;
-    if (a->mass < 0.0f) continue;
-    for (int j = 0; j < _n_entities; j++) {
-      // Likewise removed entities trigger nothing more: one barrel fills one
-      // pit, a player dies once.
-      if (_entity_flag[i] != EntitySlot_Listed) break;
-      Entity* b = _entity[j];
-      if (_entity_flag[j] != EntitySlot_Listed) continue;
-      if (!(b->flags & EntityFlag_Overlap)) continue;
-      if (j == i) continue;
-      Entity_Overlaps(a, b);
-    }
-  }
+  GameLib_PairPass(EntityFlag_Overlap, GameLib_VisitOverlap);
   GameLib_Compactate();
   t_over += Time_GetTime() - time;
 
@@ -371,12 +685,13 @@ int GameLib_ProcLoop() {
   for (int i = 0; i < _n_entities; i++) {
     Entity_PostProcess(_entity[i], _ft);
     // A postproc that empties the list leaves slot i beyond the end.
-    if (i < _n_entities && (_entity[i]->flags & EntityFlag_Moved)) {
-      GameLib_EntityUpdateLight(_entity[i]);
-    }
+    if (i >= _n_entities) continue;
+    if (_index_on) GameLib_Seen(i);
+    if (_entity[i]->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(_entity[i]);
   }
   if (_gamepostproc) _gamepostproc();
   GameLib_Compactate();
+  _index_current = 0;
   t_postproc += Time_GetTime() - time;
 
   fproc_count++;
@@ -389,12 +704,55 @@ int GameLib_ProcLoop() {
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
 
+// Recomputes e's tint from the light sources in list order: with the index,
+// only those whose reach may take in e, as the others add nothing.
+static void GameLib_Relight(Entity* e) {
+  if (!_index_on || (e->flags & EntityFlag_Light)) {
+    Entity_Iluminate(e, _entity, _n_entities);
+    return;
+  }
+  static std::vector<int> near;
+  static std::vector<Entity*> lights;
+  float r = _bound_light;
+  r += GameLib_Margin(e->pos[0], e->pos[1], r);
+  GameLib_IndexQuery(&_index_light, e->pos[0] - r, e->pos[1] - r, e->pos[0] + r, e->pos[1] + r,
+                     &near);
+  for (int s = _index_light.n_built; s < _n_entities; s++) near.push_back(s);
+  lights.clear();
+  for (int s : near) {
+    if (_entity[s]) lights.push_back(_entity[s]);
+  }
+  Entity_Iluminate(e, lights.data(), (int)lights.size());
+}
+
 void GameLib_DrawLoop() {
   long long time = Time_GetTime();
 
   Draw_Clean(0, 0, 0);
   GameLib_BeginEntityWalk();
+  static std::vector<int> seen;
+  int nb = 0;
+  if (_index_on) {
+    // Whatever moved since the step is seen where it is now.
+    GameLib_SeeAll();
+    GameLib_IndexEnsure(&_index_all);
+    GameLib_IndexEnsure(&_index_light);
+    nb = _index_all.n_built;
+    int gx = _game_pos[0], gy = _game_pos[1];
+    GameLib_IndexQuery(&_index_all, (float)(gx - 128), (float)(gy - 128),
+                       (float)(gx + _game_size[0] + 128), (float)(gy + _game_size[1] + 128), &seen);
+  }
+  size_t k = 0;
   for (int i = 0; i < _n_entities; i++) {
+    if (_index_on) {
+      // The index's slots near the view, then every slot appended since its build.
+      if (k < seen.size()) {
+        i = seen[k++];
+      } else if (i < nb) {
+        i = nb;
+        if (i >= _n_entities) break;
+      }
+    }
     Entity* e = _entity[i];
     int gx = _game_pos[0], gy = _game_pos[1];
     int w = _game_size[0], h = _game_size[1];
@@ -406,11 +764,12 @@ void GameLib_DrawLoop() {
     }
     // Lazy lighting: only what is about to be drawn is relit; the rest keeps its mark.
     if (e->flags & EntityFlag_UpdateLight) {
-      Entity_Iluminate(e, _entity, _n_entities);
+      GameLib_Relight(e);
       e->flags &= ~EntityFlag_UpdateLight;
     }
     Entity_Draw(e, -gx, -gy);
   }
+  _index_current = 0;
   if (_gamedraw) _gamedraw();
   GameLib_Compactate();
 
