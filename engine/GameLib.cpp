@@ -65,6 +65,19 @@ static float _bound_vel = 0.0f, _bound_rad = 0.0f, _bound_over = 0.0f, _bound_li
 static GameLib_Index _index_all, _index_col, _index_over, _index_light;
 static GameLib_Index* const _indexes[] = {&_index_all, &_index_col, &_index_over, &_index_light};
 
+// Asks for slot i's entity ahead of a walk that reads every entity: in a large
+// level the records lie far apart, and waiting for each one in turn costs most.
+static inline void GameLib_Prefetch(int i) {
+#if defined(__GNUC__)
+  if (i >= _n_entities || !_entity[i]) return;
+  // The record spans several cache lines: the flags and body, then the callbacks.
+  const char* p = (const char*)_entity[i];
+  for (size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(p + at);
+#else
+  (void)i;
+#endif
+}
+
 // Raises *bound to v; a value that is not a number raises it to infinity. 1 if raised.
 static int GameLib_Raise(float* bound, float v) {
   if (v <= *bound) return 0;
@@ -103,7 +116,10 @@ static int GameLib_Seen(int s) {
 // Looks at every slot afresh, bounds included.
 static void GameLib_SeeAll() {
   _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
-  for (int s = 0; s < _n_entities; s++) GameLib_Seen(s);
+  for (int s = 0; s < _n_entities; s++) {
+    GameLib_Prefetch(s + 16);
+    GameLib_Seen(s);
+  }
   _index_current = 1;
 }
 
@@ -608,6 +624,7 @@ static void GameLib_SortEntities() {
   long long budget = 8LL * _n_entities + 1024;
   int moved = 0;
   for (int i = 1; i < _n_entities; i++) {
+    GameLib_Prefetch(i + 16);
     Entity* cur = _entity[i];
     if (!GameLib_DrawsAfter(_entity[i - 1], cur)) continue;
     // The slots before i are in order: find the first that draws after cur.
@@ -647,6 +664,7 @@ int GameLib_ProcLoop() {
   if (_index_on) GameLib_SeeAll();
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
+    GameLib_Prefetch(i + 16);
     if (!_entity[i]) continue;
     Entity_Process(_entity[i], _ft);
     if (_index_on && i < _n_entities) GameLib_Seen(i);
@@ -683,6 +701,7 @@ int GameLib_ProcLoop() {
   time = Time_GetTime();
   GameLib_BeginEntityWalk();
   for (int i = 0; i < _n_entities; i++) {
+    GameLib_Prefetch(i + 16);
     Entity_PostProcess(_entity[i], _ft);
     // A postproc that empties the list leaves slot i beyond the end.
     if (i >= _n_entities) continue;

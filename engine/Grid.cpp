@@ -19,11 +19,6 @@ struct Tag_Grid {
   int w = 0, h = 0;
 };
 
-int Grid_CellOf(float v) {
-  if (!(fabsf(v) <= 1e9f)) return Grid_Loose;
-  return (int)floorf(v * (1.0f / Grid_CellSize));
-}
-
 Grid* Grid_New() {
   Grid* g = new (std::nothrow) Grid();
   if (!g) {

@@ -4,6 +4,8 @@
 #ifndef ENGINE_GRID_H
 #define ENGINE_GRID_H
 
+#include <math.h>
+
 #include <vector>
 
 // Side of a cell in world pixels.
@@ -15,7 +17,10 @@ constexpr int Grid_Loose = -2147483647 - 1;
 
 // Cell coordinate of a world coordinate: floor(v / Grid_CellSize), Grid_Loose
 // when v is not finite or beyond a billion pixels.
-int Grid_CellOf(float v);
+inline int Grid_CellOf(float v) {
+  if (!(fabsf(v) <= 1e9f)) return Grid_Loose;
+  return (int)floorf(v * (1.0f / Grid_CellSize));
+}
 
 typedef struct Tag_Grid Grid;
 

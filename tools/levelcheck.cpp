@@ -173,9 +173,15 @@ static void LevelCheck_Hash(unsigned long long* h, const void* data, size_t n) {
   }
 }
 
+static std::vector<unsigned long long>* _step_digests = nullptr;
+
+void LevelCheck_SetStepDigests(std::vector<unsigned long long>* out) {
+  _step_digests = out;
+}
+
 // FNV-1a over every listed entity's kind, body, flags, light and counter, in
 // list order, and over the progress variables and the camera.
-static unsigned long long LevelCheck_Digest() {
+unsigned long long LevelCheck_Digest() {
   unsigned long long h = 14695981039346656037ULL;
   for (int i = 0; i < GameLib_NumEntities(); i++) {
     Entity* e = GameLib_GetEntity(i);
@@ -235,6 +241,7 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
       GameLib_ProcLoop();
       Main_Restart();  // what the game's post-process does while playing
       r.steps++;
+      if (_step_digests) _step_digests->push_back(LevelCheck_Digest());
       player = LevelCheck_FindPlayer();
       if (player) {
         r.player_x = player->pos[0];

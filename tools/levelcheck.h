@@ -60,6 +60,13 @@ void LevelCheck_Init();
 LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
                                   unsigned seed, int trace);
 
+// Hash of the world as it is: every listed entity's kind, body, flags, light
+// and counter in list order, the progress variables and the camera.
+unsigned long long LevelCheck_Digest();
+
+// While out is non-null, LevelCheck_Play appends the world's digest after every step.
+void LevelCheck_SetStepDigests(std::vector<unsigned long long>* out);
+
 // One line describing the result, for people and for the tests' messages.
 std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r);
 

@@ -1,0 +1,170 @@
+// The world step and the drawing pass on generated levels of 1 000 to 100 000
+// entities, through the spatial index and (for the step) over the whole list;
+// the first step after building a large level; the worst step of every
+// shipped recording. Times are also given as a share of the 16 667 us step.
+// The drawing benchmarks need a display (run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/GameLib.h"
+#include "game/GameEnts.h"
+#include "game/GameMap.h"
+#include "game/main.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "tools/levelcheck.h"
+#include "tools/levelgen.h"
+
+namespace {
+
+const double kStepUs = 1e6 / 60;
+
+const std::string& Map(int entities) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (auto& m : made) {
+    if (m.first == entities) return m.second;
+  }
+  int side = 0;
+  made.push_back({entities, LevelGen_ForEntities(7, entities, &side)});
+  return made.back().second;
+}
+
+int g_keys[InputKey_Max];
+
+// The catalogue without a window, on the real clock so that the phases are timed.
+void Init() {
+  LevelCheck_Init();
+  Time_SetSource(nullptr);
+  Input_SetFeed(g_keys);
+}
+
+void Build(int entities) {
+  Init();
+  game_level_reset = 0;
+  int origin[2] = {0, 0};
+  GameLib_SetPos(origin);
+  srand(1);
+  LevelGen_Load(Map(entities), 1);
+}
+
+// One step with the player walking a square through the doorways.
+void Step(int s) {
+  const InputKey walk[4] = {InputKey_Right, InputKey_Down, InputKey_Left, InputKey_Up};
+  for (int& k : g_keys) k = 0;
+  g_keys[walk[(s / 150) % 4]] = 1;
+  Input_Frame();
+  GameLib_ProcLoop();
+}
+
+// args: entities, index on
+void BM_GeneratedStep(benchmark::State& state) {
+  GameLib_SetSpatialIndex((int)state.range(1));
+  Build((int)state.range(0));
+  int s = 0;
+  for (; s < 120; s++) Step(s);  // arrows in the air
+  long long proc0 = t_proc, col0 = t_col, over0 = t_over, post0 = t_postproc;
+  int steps0 = fproc_count;
+  double worst = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    Step(s++);
+    double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    worst = std::max(worst, us);
+  }
+  double steps = fproc_count - steps0;
+  state.counters["proc_us"] = (t_proc - proc0) / steps;
+  state.counters["col_us"] = (t_col - col0) / steps;
+  state.counters["over_us"] = (t_over - over0) / steps;
+  state.counters["post_us"] = (t_postproc - post0) / steps;
+  state.counters["worst_us"] = worst;
+  state.counters["entities"] = GameLib_NumEntities();
+  GameLib_SetSpatialIndex(1);
+}
+BENCHMARK(BM_GeneratedStep)
+    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000}, {1}})
+    ->Args({1000, 0})
+    ->Args({3000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The first step after the level is built: the drawing order made from scratch.
+void BM_FirstStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Build((int)state.range(0));
+    state.ResumeTiming();
+    Step(0);
+  }
+  state.counters["entities"] = GameLib_NumEntities();
+}
+BENCHMARK(BM_FirstStep)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Building the level itself, light marks included.
+void BM_BuildLevel(benchmark::State& state) {
+  for (auto _ : state) Build((int)state.range(0));
+  state.counters["entities"] = GameLib_NumEntities();
+}
+BENCHMARK(BM_BuildLevel)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every shipped recording replayed whole; the slowest single step of all.
+void BM_RecordingWorstStep(benchmark::State& state) {
+  GameLib_SetSpatialIndex((int)state.range(0));
+  Init();
+  std::vector<std::string> names;
+  for (int l = 0; l < 10; l++) {
+    for (int p = 1; p <= 3; p++) {
+      char name[64];
+      snprintf(name, sizeof(name), "tests/solutions/level_%02d_%d.txt", l, p);
+      FILE* f = fopen(name, "r");
+      if (!f) continue;
+      fclose(f);
+      names.push_back(name);
+    }
+  }
+  double worst = 0, total = 0;
+  long long steps = 0;
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      int level = 0, point = 0;
+      std::vector<LevelCheck_Run> runs;
+      LevelCheck_ParseName(name.c_str(), &level, &point);
+      LevelCheck_ReadRecording(name.c_str(), &runs);
+      game_level = level;
+      game_level_point = point;
+      game_level_reset = 0;
+      int origin[2] = {0, 0};
+      GameLib_SetPos(origin);
+      srand(1);
+      GameMap_CreateLevel(level, point);
+      for (const LevelCheck_Run& run : runs) {
+        for (int s = 0; s < run.steps && game_level_reset == 0; s++) {
+          for (int k = 0; k < InputKey_Max; k++) g_keys[k] = (run.keys >> k) & 1;
+          Input_Frame();
+          auto t0 = std::chrono::steady_clock::now();
+          GameLib_ProcLoop();
+          double us =
+              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                  .count();
+          worst = std::max(worst, us);
+          total += us;
+          steps++;
+        }
+      }
+    }
+  }
+  state.counters["worst_us"] = worst;
+  state.counters["worst_pct"] = 100 * worst / kStepUs;
+  state.counters["mean_us"] = total / steps;
+  state.counters["recordings"] = (double)names.size();
+  GameLib_SetSpatialIndex(1);
+}
+BENCHMARK(BM_RecordingWorstStep)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
