@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/GameLib_internal.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "tools/levelcheck.h"

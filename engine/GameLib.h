@@ -1,5 +1,7 @@
 // The world: the list of live entities, the fixed-rate world step and game
 // loop, the drawing pass and camera, light propagation and positional sound.
+// The step, the light marks and the drawing pass find what is near through a
+// grid of cells, and try, mark and draw what walks over the whole list would.
 #ifndef ENGINE_GAMELIB_H
 #define ENGINE_GAMELIB_H
 
@@ -48,19 +50,6 @@ enum EntitySlot {
 int GameLib_NumEntities();         // slots in use, pending ones included
 Entity* GameLib_GetEntity(int i);  // pointer in slot i; null if emptied or out of range
 int GameLib_EntityState(int i);    // an EntitySlot; EntitySlot_Emptied out of range
-
-// ---- Spatial index ----
-// The world step, light marking and the drawing pass find what is near through
-// a grid of cells; they try the same pairs, mark and draw the same entities in
-// the same order as walks over the whole list would.
-
-// on = 0: every walk goes over the whole list (the reference the index is
-// compared with); on = 1, the default: walks go through the index.
-void GameLib_SetSpatialIndex(int on);
-
-// Widens (px > 0) or narrows (px < 0) how far pair queries reach, in pixels;
-// 0 by default. Narrowed, the index misses pairs: for checking the comparisons.
-void GameLib_SetIndexSlack(float px);
 
 // ---- Light propagation ----
 // Tints are recomputed lazily: changes only mark entities with EntityFlag_UpdateLight.

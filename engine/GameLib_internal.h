@@ -1,4 +1,5 @@
-// Registry internals that only tests look at; the game and the tools do not.
+// Registry internals that only tests (and benchmarks) look at or switch; the
+// game and the tools do not.
 #ifndef ENGINE_GAMELIB_INTERNAL_H
 #define ENGINE_GAMELIB_INTERNAL_H
 
@@ -7,5 +8,14 @@
 int GameLib_EntityCapacity();   // allocated slots; 0 before the first addition
 int GameLib_EntitiesLocked();   // 1 while removals are deferred
 int GameLib_EntitiesPending();  // 1 while a removal waits for a compaction
+
+// on = 0: every walk goes over the whole list, the reference the spatial index
+// is compared with; on = 1, the default: walks go through the index.
+void GameLib_SetSpatialIndex(int on);
+
+// Widens (px > 0) or narrows (px < 0) how far pair queries reach, in pixels;
+// 0 by default. Narrowed, the index misses pairs: for showing that the
+// comparisons with the whole-list walks can fail.
+void GameLib_SetIndexSlack(float px);
 
 #endif

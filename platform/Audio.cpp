@@ -19,6 +19,14 @@
 #if SDL_BYTEORDER != SDL_LIL_ENDIAN
 #error "The mixer writes its 16-bit little-endian frames as native samples."
 #endif
+// Every x86-64 processor has SSE2; elsewhere the mixer runs the plain loop.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define AUDIO_MIX_SSE2 1
+#else
+#define AUDIO_MIX_SSE2 0
+#endif
+
 // The mix divides by 256 rounding toward minus infinity with a right shift.
 static_assert((-1 >> 8) == -1, "right shift of negative values must be arithmetic");
 
@@ -107,6 +115,54 @@ void Audio_InitOffline() {
 
 void Audio_Frame() {}
 
+// Adds n mono samples at two volumes into n stereo frames, each sum clamped
+// at half scale: the plain loop, for any processor.
+static void Audio_MixPlain(Sint16* out, const Sint16* samples, Uint32 n, int leftvol,
+                           int rightvol) {
+  for (Uint32 i = 0; i < n; i++) {
+    const int s = samples[i];
+    int temp = out[2 * i] + ((s * leftvol) >> 8);
+    out[2 * i] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
+                          : temp < -kMixerClamp ? -kMixerClamp
+                                                : temp);
+    temp = out[2 * i + 1] + ((s * rightvol) >> 8);
+    out[2 * i + 1] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
+                              : temp < -kMixerClamp ? -kMixerClamp
+                                                    : temp);
+  }
+}
+
+#if AUDIO_MIX_SSE2
+// The same sums eight frames at a time. (s * vol) >> 8 fits 16 bits, so it is
+// put together from the two halves of the 32-bit product; the 16-bit add
+// saturates only beyond the clamp, which then gives what the wide sum would.
+static void Audio_MixChannel(Sint16* out, const Sint16* samples, Uint32 n, int leftvol,
+                             int rightvol) {
+  const __m128i vol =
+      _mm_set_epi16((short)rightvol, (short)leftvol, (short)rightvol, (short)leftvol,
+                    (short)rightvol, (short)leftvol, (short)rightvol, (short)leftvol);
+  const __m128i hi = _mm_set1_epi16(kMixerClamp), lo = _mm_set1_epi16(-kMixerClamp);
+  Uint32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i s = _mm_loadu_si128((const __m128i*)(samples + i));
+    __m128i pair[2] = {_mm_unpacklo_epi16(s, s), _mm_unpackhi_epi16(s, s)};
+    for (int k = 0; k < 2; k++) {
+      __m128i plo = _mm_mullo_epi16(pair[k], vol), phi = _mm_mulhi_epi16(pair[k], vol);
+      __m128i add = _mm_or_si128(_mm_slli_epi16(phi, 8), _mm_srli_epi16(plo, 8));
+      __m128i* at = (__m128i*)(out + 2 * i + 8 * k);
+      __m128i sum = _mm_adds_epi16(_mm_loadu_si128(at), add);
+      _mm_storeu_si128(at, _mm_min_epi16(_mm_max_epi16(sum, lo), hi));
+    }
+  }
+  Audio_MixPlain(out + 2 * i, samples + i, n - i, leftvol, rightvol);
+}
+#else
+static void Audio_MixChannel(Sint16* out, const Sint16* samples, Uint32 n, int leftvol,
+                             int rightvol) {
+  Audio_MixPlain(out, samples, n, leftvol, rightvol);
+}
+#endif
+
 void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
   (void)udata;
   if (l < 0) return;
@@ -140,19 +196,7 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
       chan->wave = nullptr;  // retired by the next call, not this one
     }
 
-    const int leftvol = chan->leftvol;
-    const int rightvol = chan->rightvol;
-    for (Uint32 i = 0; i < len_mix; i++) {
-      const int s = samples[i];
-      int temp = out[2 * i] + ((s * leftvol) >> 8);
-      out[2 * i] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
-                            : temp < -kMixerClamp ? -kMixerClamp
-                                                  : temp);
-      temp = out[2 * i + 1] + ((s * rightvol) >> 8);
-      out[2 * i + 1] = (Sint16)(temp > kMixerClamp    ? kMixerClamp
-                                : temp < -kMixerClamp ? -kMixerClamp
-                                                      : temp);
-    }
+    Audio_MixChannel(out, samples, len_mix, chan->leftvol, chan->rightvol);
     chan->pos += len_mix;
     prevchan = chan;
     chan = next;

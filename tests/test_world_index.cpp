@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/GameLib_internal.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
-#include "game/main.h"
+#include "game/main_progress.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
 #include "tools/levelgen.h"
