@@ -1,12 +1,14 @@
 // A uniform grid of list slots by cell: a counting sort into a dense table over
 // the cells in use, coarsened when the slots are spread thin, and rectangle queries.
-// Depends on: nothing but the standard library.
+// Depends on: platform/Sys (out of memory).
 #include "engine/Grid.h"
 
 #include <math.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
+
+#include <new>
+
+#include "platform/Sys.h"
 
 struct Tag_Grid {
   std::vector<int> slots;  // every slot given to the build, ascending
@@ -21,11 +23,7 @@ struct Tag_Grid {
 
 Grid* Grid_New() {
   Grid* g = new (std::nothrow) Grid();
-  if (!g) {
-    printf("Grid_New: out of memory.\n");
-    fflush(stdout);
-    exit(1);
-  }
+  if (!g) Sys_OutOfMemory("Grid_New");
   return g;
 }
 
