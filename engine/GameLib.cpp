@@ -57,12 +57,27 @@ struct GameLib_Index {
 static int _index_on = 1;          // 0: every walk goes over the whole list
 static float _index_slack = 0.0f;  // pixels added to every pair reach (tests shrink it)
 static int _index_current = 0;     // the slots' cells are known to be where their entities are
-static std::vector<int> _slot_cx, _slot_cy;
-static std::vector<unsigned char> _slot_bits;
+// What the index last saw of each slot, moved along with the slot.
+struct GameLib_SlotView {
+  int cx, cy;           // cell of the position, or Grid_Loose
+  int zorder;           // drawing order key: zorder, then y
+  float y;              //
+  unsigned char bits;   // EntityFlag_Collision, _Overlap, _Light, SlotBit_Starts
+  unsigned char still;  // 1: looked at this step, and its post-process would change nothing
+  unsigned char moved;  // 1: its drawing key may have changed since the last sort
+  unsigned char pad;
+};
+static_assert(sizeof(GameLib_SlotView) == 5 * sizeof(int), "grid builds read cells by stride");
+static std::vector<GameLib_SlotView> _view;
 // Bounds over the entities seen since the last full look: speed (largest
 // component) and radius of colliding bodies, radius of overlap squares, reach of lights.
 static float _bound_vel = 0.0f, _bound_rad = 0.0f, _bound_over = 0.0f, _bound_light = 0.0f;
 static GameLib_Index _index_all, _index_col, _index_over, _index_light;
+// Squares marked during the process walk (min x, min y, max x, max y), for the
+// slots the walk has not reached: one moved by hand since the last step is
+// only then seen where it is, and gets the marks it would have had.
+static std::vector<float> _walk_marks;
+static int _in_process_walk = 0;
 static GameLib_Index* const _indexes[] = {&_index_all, &_index_col, &_index_over, &_index_light};
 
 // Asks for slot i's entity ahead of a walk that reads every entity: in a large
@@ -85,10 +100,27 @@ static int GameLib_Raise(float* bound, float v) {
   return 1;
 }
 
-// Looks at slot s again: its cell, bits and the bounds. 1 if any of them changed.
+// What GameLib_Seen found changed.
+enum { Seen_Bounds = 1, Seen_Cell = 2, Seen_Bits = 4 };
+
+// Whether the post-process would leave e as it is: no behaviour, no motion, no animation.
+static int GameLib_StaysStill(const Entity* e) {
+  float qlen = e->vel[0] * e->vel[0] + e->vel[1] * e->vel[1];
+  return !e->postproc && !(qlen > 0.0f) && !e->anim.anim && !(e->flags & EntityFlag_Moved);
+}
+
+// Looks at slot s again: its cell, bits, drawing key and the bounds; says what changed.
+// A slot it may skip in the post-process stays so only while it still could.
 static int GameLib_Seen(int s) {
   Entity* e = _entity[s];
   if (!e) return 0;  // an emptied slot is skipped by every walk
+  GameLib_SlotView& v = _view[s];
+  if (v.still) v.still = (unsigned char)GameLib_StaysStill(e);
+  if (e->zorder != v.zorder || !(e->pos[1] == v.y)) {
+    v.zorder = e->zorder;
+    v.y = e->pos[1];
+    v.moved = 1;
+  }
   int cx = Grid_CellOf(e->pos[0]), cy = Grid_CellOf(e->pos[1]);
   if (cx == Grid_Loose || cy == Grid_Loose) cx = cy = Grid_Loose;
   int bits = (e->flags & (EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light)) |
@@ -101,16 +133,19 @@ static int GameLib_Seen(int s) {
   }
   if (bits & EntityFlag_Overlap) changed |= GameLib_Raise(&_bound_over, fabsf(e->radius));
   if (bits & EntityFlag_Light) changed |= GameLib_Raise(&_bound_light, fabsf(e->light[3]));
-  if (cx == _slot_cx[s] && cy == _slot_cy[s] && bits == _slot_bits[s]) return changed;
-  _slot_cx[s] = cx;
-  _slot_cy[s] = cy;
-  _slot_bits[s] = (unsigned char)bits;
+  changed = changed ? Seen_Bounds : 0;
+  if (cx != v.cx || cy != v.cy) changed |= Seen_Cell;
+  if (bits != v.bits) changed |= Seen_Bits;
+  if (!(changed & (Seen_Cell | Seen_Bits))) return changed;
+  v.cx = cx;
+  v.cy = cy;
+  v.bits = (unsigned char)bits;
   for (GameLib_Index* ix : _indexes) {
     if (!ix->built || s >= ix->n_built) continue;
     auto at = std::lower_bound(ix->extras.begin(), ix->extras.end(), s);
     if (at == ix->extras.end() || *at != s) ix->extras.insert(at, s);
   }
-  return 1;
+  return changed;
 }
 
 // Looks at every slot afresh, bounds included.
@@ -147,11 +182,11 @@ static void GameLib_IndexEnsure(GameLib_Index* ix) {
   slots.clear();
   ix->starters.clear();
   for (int s = 0; s < _n_entities; s++) {
-    if (!_entity[s] || (ix->mask && !(_slot_bits[s] & ix->mask))) continue;
+    if (!_entity[s] || (ix->mask && !(_view[s].bits & ix->mask))) continue;
     slots.push_back(s);
-    if (_slot_bits[s] & SlotBit_Starts) ix->starters.push_back(s);
+    if (_view[s].bits & SlotBit_Starts) ix->starters.push_back(s);
   }
-  Grid_Build(ix->grid, slots, _slot_cx.data(), _slot_cy.data());
+  Grid_Build(ix->grid, slots, &_view[0].cx, &_view[0].cy, 5);
   ix->extras.clear();
   ix->n_built = _n_entities;
   ix->built = 1;
@@ -177,6 +212,8 @@ void GameLib_SetSpatialIndex(int on) {
   _index_on = on ? 1 : 0;
   _index_current = 0;
   GameLib_IndexesMoved();
+  // Nothing seen while it was off is trusted.
+  for (int s = 0; s < _n_entities; s++) _view[s] = {Grid_Loose, Grid_Loose, 0, 0.0f, 0, 0, 1, 0};
 }
 
 void GameLib_SetIndexSlack(float px) {
@@ -197,14 +234,12 @@ void GameLib_AddEntity(Entity* e) {
     _entity = ents;
     _entity_flag = flags;
     _n_entities_res = res;
-    _slot_cx.resize(res);
-    _slot_cy.resize(res);
-    _slot_bits.resize(res);
+    _view.resize(res);
   }
   _entity[_n_entities] = e;
   _entity_flag[_n_entities] = EntitySlot_Listed;
-  _slot_cx[_n_entities] = _slot_cy[_n_entities] = Grid_Loose;
-  _slot_bits[_n_entities] = 0;
+  // Nothing is trusted of a newcomer: its fields may still be set after this.
+  _view[_n_entities] = {Grid_Loose, Grid_Loose, 0, 0.0f, 0, 0, 1, 0};
   _n_entities++;
   if (_index_on) GameLib_Seen(_n_entities - 1);
 
@@ -263,9 +298,7 @@ void GameLib_Compactate() {
     if (i > j) {
       _entity[j] = _entity[i];
       _entity_flag[j] = _entity_flag[i];
-      _slot_cx[j] = _slot_cx[i];
-      _slot_cy[j] = _slot_cy[i];
-      _slot_bits[j] = _slot_bits[i];
+      _view[j] = _view[i];
     }
     j++;
   }
@@ -346,6 +379,7 @@ void GameLib_EntityUpdateLight(Entity* e) {
     return;
   }
   // Marks are bits: the order in which the square's entities get them does not matter.
+  if (_in_process_walk) _walk_marks.insert(_walk_marks.end(), {min[0], min[1], max[0], max[1]});
   static std::vector<int> near;
   GameLib_IndexEnsure(&_index_all);
   GameLib_IndexQuery(&_index_all, min[0], min[1], max[0], max[1], &near);
@@ -597,61 +631,69 @@ static void GameLib_BubbleSortEntities() {
 // Moves slot `from` down to slot `to` (to < from), the slots between up by one.
 static void GameLib_MoveSlotDown(int from, int to) {
   Entity* e = _entity[from];
-  int cx = _slot_cx[from], cy = _slot_cy[from];
-  unsigned char bits = _slot_bits[from];
+  GameLib_SlotView v = _view[from];
   memmove(_entity + to + 1, _entity + to, sizeof(Entity*) * (from - to));
-  memmove(&_slot_cx[to + 1], &_slot_cx[to], sizeof(int) * (from - to));
-  memmove(&_slot_cy[to + 1], &_slot_cy[to], sizeof(int) * (from - to));
-  memmove(&_slot_bits[to + 1], &_slot_bits[to], from - to);
+  memmove(&_view[to + 1], &_view[to], sizeof(GameLib_SlotView) * (from - to));
   _entity[to] = e;
-  _slot_cx[to] = cx;
-  _slot_cy[to] = cy;
-  _slot_bits[to] = bits;
+  _view[to] = v;
 }
 
 // The same order as the bubble sort: it is the stable order by (zorder, y), so
-// any stable sort gives it while every y is a number. An insertion sort costs
-// what is out of place (a new arrow finds its row); a list far from sorted, as
-// a freshly built level is, goes to a merge sort instead.
+// any stable sort gives it while every y is a number. The list was in order
+// after the last sort, and only entities whose key changed since (or that came
+// since) can be out of place: an insertion sort looks at those alone. A list
+// far from sorted, as a freshly built level is, goes to a merge sort instead.
 static void GameLib_SortEntities() {
   int loose = 0;
-  for (int i = 0; _index_on && i < _n_entities && !loose; i++) loose = _slot_cx[i] == Grid_Loose;
+  for (int i = 0; _index_on && i < _n_entities && !loose; i++) loose = _view[i].cx == Grid_Loose;
   if (!_index_on || loose) {
     GameLib_BubbleSortEntities();
-    if (_index_on) GameLib_IndexesMoved();
-    return;
-  }
-  long long budget = 8LL * _n_entities + 1024;
-  int moved = 0;
-  for (int i = 1; i < _n_entities; i++) {
-    GameLib_Prefetch(i + 16);
-    Entity* cur = _entity[i];
-    if (!GameLib_DrawsAfter(_entity[i - 1], cur)) continue;
-    // The slots before i are in order: find the first that draws after cur.
-    int lo = 0, hi = i - 1;
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (GameLib_DrawsAfter(_entity[mid], cur)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
+    if (_index_on) {
+      GameLib_IndexesMoved();
+      GameLib_SeeAll();  // what each slot holds now
+    }
+  } else {
+    long long budget = 8LL * _n_entities + 1024;
+    int moved = 0;
+    for (int i = 1; i < _n_entities; i++) {
+      if (!_view[i].moved && !_view[i - 1].moved) continue;
+      Entity* cur = _entity[i];
+      if (!GameLib_DrawsAfter(_entity[i - 1], cur)) continue;
+      // The slots before i are in order: find the first that draws after cur.
+      int lo = 0, hi = i - 1;
+      while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (GameLib_DrawsAfter(_entity[mid], cur)) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
       }
+      budget -= i - lo;
+      moved = 1;
+      if (budget < 0) {
+        std::stable_sort(_entity, _entity + _n_entities, [](const Entity* a, const Entity* b) {
+          return GameLib_DrawsAfter(b, a) != 0;
+        });
+        GameLib_IndexesMoved();
+        GameLib_SeeAll();  // what each slot holds now
+        break;
+      }
+      GameLib_MoveSlotDown(i, lo);
     }
-    int j = lo;
-    budget -= i - j;
-    moved = 1;
-    if (budget < 0) {
-      std::stable_sort(_entity, _entity + _n_entities, [](const Entity* a, const Entity* b) {
-        return GameLib_DrawsAfter(b, a) != 0;
-      });
-      _index_current = 0;  // the slots' cells are looked at again below
-      break;
-    }
-    GameLib_MoveSlotDown(i, j);
+    if (moved) GameLib_IndexesMoved();
   }
-  if (!moved) return;
-  GameLib_IndexesMoved();
-  if (!_index_current) GameLib_SeeAll();
+  for (int i = 0; _index_on && i < _n_entities; i++) _view[i].moved = 0;
+}
+
+static void GameLib_MarkFromWalk(Entity* o) {
+  for (size_t k = 0; k < _walk_marks.size(); k += 4) {
+    const float* m = &_walk_marks[k];
+    if (m[0] <= o->pos[0] && o->pos[0] <= m[2] && m[1] <= o->pos[1] && o->pos[1] <= m[3]) {
+      o->flags |= EntityFlag_UpdateLight;
+      return;
+    }
+  }
 }
 
 int GameLib_ProcLoop() {
@@ -660,15 +702,29 @@ int GameLib_ProcLoop() {
   // Behaviours. Entities added here are processed later in the same walk.
   time = Time_GetTime();
   GameLib_BeginEntityWalk();
-  // Whatever moved since the last step (by hand, or a level built anew) is seen where it is.
-  if (_index_on) GameLib_SeeAll();
+  // The walk looks at every slot before and after its behaviour: whatever was
+  // moved by hand since the last step is seen where it is, and the bounds are
+  // made afresh.
+  if (_index_on) {
+    _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
+    _index_current = 1;
+    _in_process_walk = 1;
+    _walk_marks.clear();
+  }
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
     GameLib_Prefetch(i + 16);
     if (!_entity[i]) continue;
+    if (_index_on && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
+      GameLib_MarkFromWalk(_entity[i]);
+    }
     Entity_Process(_entity[i], _ft);
-    if (_index_on && i < _n_entities) GameLib_Seen(i);
+    if (_index_on && i < _n_entities && _entity[i]) {
+      GameLib_Seen(i);
+      _view[i].still = (unsigned char)GameLib_StaysStill(_entity[i]);
+    }
   }
+  _in_process_walk = 0;
   GameLib_Compactate();
   t_proc += Time_GetTime() - time;
 
@@ -701,7 +757,9 @@ int GameLib_ProcLoop() {
   time = Time_GetTime();
   GameLib_BeginEntityWalk();
   for (int i = 0; i < _n_entities; i++) {
-    GameLib_Prefetch(i + 16);
+    // What has no behaviour, motion or animation would come out as it went in.
+    if (_index_on && _view[i].still) continue;
+    if (i + 16 < _n_entities && !(_index_on && _view[i + 16].still)) GameLib_Prefetch(i + 16);
     Entity_PostProcess(_entity[i], _ft);
     // A postproc that empties the list leaves slot i beyond the end.
     if (i >= _n_entities) continue;

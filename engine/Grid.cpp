@@ -27,25 +27,27 @@ Grid* Grid_New() {
   return g;
 }
 
-void Grid_Build(Grid* g, const std::vector<int>& slots, const int* cx, const int* cy) {
+void Grid_Build(Grid* g, const std::vector<int>& slots, const int* xs, const int* ys, int stride) {
+  auto cx = [xs, stride](int s) { return xs[(size_t)s * stride]; };
+  auto cy = [ys, stride](int s) { return ys[(size_t)s * stride]; };
   g->slots = slots;
   g->loose.clear();
   g->minx = g->miny = 0;
   g->maxx = g->maxy = -1;
   int placed = 0;
   for (int s : slots) {
-    if (cx[s] == Grid_Loose || cy[s] == Grid_Loose) {
+    if (cx(s) == Grid_Loose || cy(s) == Grid_Loose) {
       g->loose.push_back(s);
       continue;
     }
     if (placed == 0) {
-      g->minx = g->maxx = cx[s];
-      g->miny = g->maxy = cy[s];
+      g->minx = g->maxx = cx(s);
+      g->miny = g->maxy = cy(s);
     } else {
-      if (cx[s] < g->minx) g->minx = cx[s];
-      if (cx[s] > g->maxx) g->maxx = cx[s];
-      if (cy[s] < g->miny) g->miny = cy[s];
-      if (cy[s] > g->maxy) g->maxy = cy[s];
+      if (cx(s) < g->minx) g->minx = cx(s);
+      if (cx(s) > g->maxx) g->maxx = cx(s);
+      if (cy(s) < g->miny) g->miny = cy(s);
+      if (cy(s) > g->maxy) g->maxy = cy(s);
     }
     placed++;
   }
@@ -60,18 +62,18 @@ void Grid_Build(Grid* g, const std::vector<int>& slots, const int* cx, const int
   g->start.assign((size_t)g->w * g->h + 1, 0);
   g->items.resize(placed);
   std::vector<int>& start = g->start;
-  auto cell = [g, cx, cy](int s) {
-    int x = (int)(((int64_t)cx[s] - g->minx) >> g->shift);
-    int y = (int)(((int64_t)cy[s] - g->miny) >> g->shift);
+  auto cell = [g, &cx, &cy](int s) {
+    int x = (int)(((int64_t)cx(s) - g->minx) >> g->shift);
+    int y = (int)(((int64_t)cy(s) - g->miny) >> g->shift);
     return y * g->w + x;
   };
   for (int s : slots) {
-    if (cx[s] != Grid_Loose && cy[s] != Grid_Loose) start[cell(s) + 1]++;
+    if (cx(s) != Grid_Loose && cy(s) != Grid_Loose) start[cell(s) + 1]++;
   }
   for (size_t c = 1; c < start.size(); c++) start[c] += start[c - 1];
   // Filling in slot order keeps every cell ascending; start[c] walks to the next cell's start.
   for (int s : slots) {
-    if (cx[s] != Grid_Loose && cy[s] != Grid_Loose) g->items[start[cell(s)]++] = s;
+    if (cx(s) != Grid_Loose && cy(s) != Grid_Loose) g->items[start[cell(s)]++] = s;
   }
   for (size_t c = start.size() - 1; c > 0; c--) start[c] = start[c - 1];
   start[0] = 0;

@@ -27,8 +27,9 @@ typedef struct Tag_Grid Grid;
 // An empty grid. Never null: ends the program with a message if memory runs out.
 Grid* Grid_New();
 
-// Refills g with the given slots (ascending), slot s lying in cell (cx[s], cy[s]).
-void Grid_Build(Grid* g, const std::vector<int>& slots, const int* cx, const int* cy);
+// Refills g with the given slots (ascending), slot s lying in cell
+// (cx[s * stride], cy[s * stride]).
+void Grid_Build(Grid* g, const std::vector<int>& slots, const int* cx, const int* cy, int stride);
 
 // The slots given to the last build, ascending.
 const std::vector<int>& Grid_Slots(const Grid* g);

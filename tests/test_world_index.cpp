@@ -237,10 +237,38 @@ struct Crowd {
       default: return 1;
     }
   }
+  // Now and then a flash of light where it stands, marking around it as it is added.
+  static void Flash(Entity* self, int) {
+    if (++self->A % 4 != 0 || NextId() >= 1500) return;
+    Entity* e = Entity_New();
+    e->flags = EntityFlag_Light;
+    vec2_copy(e->pos, self->pos);
+    Entity_SetLight(e, 1, 0, 0, 90);
+    e->A = NextId()++;
+    GameLib_AddEntity(e);
+  }
   static void Overlap(Entity* self, Entity* other) {
     Log().push_back(-1 - self->A);
     Log().push_back(-1 - other->A);
     if (self->A % 11 == 5) GameLib_DelEntity(other);
+  }
+  // Between steps, as a tool or a test might: moves, speeds up, relayers and
+  // relights a few entities by hand, still walls among them.
+  static void ByHand(int step) {
+    GameLib_UpdateIlumination();  // marks start afresh, so a missed one shows
+    int n = GameLib_NumEntities();
+    for (int k = 0; k < 8 && n > 0; k++) {
+      Entity* e = GameLib_GetEntity((step * 37 + k * 101) % n);
+      switch ((step + k) % 4) {
+        case 0: vec2_set(e->pos, Rand(0, 640), Rand(20, 620)); break;
+        case 1: vec2_set(e->vel, Rand(-8, 8), Rand(-8, 8)); break;
+        case 2: e->zorder = (int)Rand(-2, 3); break;
+        case 3:
+          e->flags ^= EntityFlag_Light;
+          Entity_SetLight(e, 1, 1, 1, Rand(10, 120));
+          break;
+      }
+    }
   }
   // Runs the crowd for `steps` steps; the log of pairs met, then the digests.
   static Digests Run(int index_on, int steps) {
@@ -258,9 +286,15 @@ struct Crowd {
       Entity* e = Body(Rand(0, 640), Rand(20, 620), flags, k % 5 ? Rand(1, 50) : 0);
       vec2_set(e->vel, Rand(-5, 5), Rand(-5, 5));
       e->fric_static = 0.01f;
+      if (k % 9 == 0) {
+        e->flags |= EntityFlag_Light;
+        Entity_SetLight(e, 1, 1, 1, 60);
+      }
+      if (k % 10 == 3) e->proc = Flash;
     }
     Digests d;
     for (int s = 0; s < steps; s++) {
+      ByHand(s);
       GameLib_ProcLoop();
       d.push_back(LevelCheck_Digest());
     }
@@ -269,7 +303,7 @@ struct Crowd {
   }
 };
 
-TEST_F(WorldIndex, CallbacksThatAddRemoveSpeedUpOrMoveBodiesMeetTheSamePairs) {
+TEST_F(WorldIndex, CallbacksAndHandsThatAddRemoveSpeedUpOrMoveBodiesMeetTheSamePairs) {
   Digests with = Crowd::Run(1, 300);
   size_t pairs = Crowd::Log().size();
   Digests without = Crowd::Run(0, 300);
