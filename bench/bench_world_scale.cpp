@@ -37,12 +37,27 @@ const std::string& Map(int entities) {
 }
 
 int g_keys[InputKey_Max];
+int g_catalogue = 0;  // 1: built without a window, 2: with one (pictures as textures)
 
-// The catalogue without a window, on the real clock so that the phases are timed.
+// The catalogue, on the real clock so that the phases are timed.
 void Init() {
+  if (!g_catalogue) g_catalogue = 1;
   LevelCheck_Init();
   Time_SetSource(nullptr);
   Input_SetFeed(g_keys);
+}
+
+// A window first, so that the catalogue's pictures become textures. False
+// without a display, or when the catalogue was built windowless already.
+bool InitWindow() {
+  static int opened = -1;
+  if (opened < 0) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    opened = !g_catalogue && getenv("DISPLAY") && GameLib_Init(640, 480, "Game", 60);
+    if (opened) g_catalogue = 2;
+  }
+  if (opened) Init();
+  return opened == 1;
 }
 
 void Build(int entities) {
@@ -167,5 +182,66 @@ void BM_RecordingWorstStep(benchmark::State& state) {
   GameLib_SetSpatialIndex(1);
 }
 BENCHMARK(BM_RecordingWorstStep)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The drawing pass, CPU side (no glFinish), with the view on the player as it
+// walks; the step before each frame is not timed. args: entities, index on.
+void BM_GeneratedDraw(benchmark::State& state) {
+  if (!InitWindow()) {
+    state.SkipWithError("needs a display, and to run before any windowless benchmark");
+    return;
+  }
+  GameLib_SetSpatialIndex((int)state.range(1));
+  Build((int)state.range(0));
+  int s = 0;
+  for (; s < 60; s++) Step(s);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Step(s++);
+    state.ResumeTiming();
+    GameLib_DrawLoop();
+  }
+  state.counters["entities"] = GameLib_NumEntities();
+  GameLib_SetSpatialIndex(1);
+}
+BENCHMARK(BM_GeneratedDraw)
+    ->ArgsProduct({{1000, 10000, 100000}, {1}})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+int g_loop_steps = 0;
+void LoopProc() {
+  const InputKey walk[4] = {InputKey_Right, InputKey_Down, InputKey_Left, InputKey_Up};
+  for (int& k : g_keys) k = 0;
+  g_keys[walk[(g_loop_steps / 150) % 4]] = 1;
+}
+void LoopPostProc() {
+  if (++g_loop_steps % 120 == 0) GameLib_BreakLoop();
+}
+void NoSleep(int) {}
+
+// The drawing pass as the game loop runs it, one frame per step: its own
+// profile (t_draw, CPU side, no glFinish) over 120 frames per iteration.
+void BM_GeneratedDrawInLoop(benchmark::State& state) {
+  if (!InitWindow()) {
+    state.SkipWithError("needs a display, and to run before any windowless benchmark");
+    return;
+  }
+  Build((int)state.range(0));
+  Time_SetSleep(NoSleep);
+  for (auto _ : state) {
+    GameLib_Loop(LoopProc, LoopPostProc, nullptr);
+    state.SetIterationTime((double)t_draw / fdraw_count / 1e6);
+  }
+  Time_SetSleep(nullptr);
+  state.counters["entities"] = GameLib_NumEntities();
+}
+BENCHMARK(BM_GeneratedDrawInLoop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

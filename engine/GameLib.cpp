@@ -78,6 +78,11 @@ static GameLib_Index _index_all, _index_col, _index_over, _index_light;
 // only then seen where it is, and gets the marks it would have had.
 static std::vector<float> _walk_marks;
 static int _in_process_walk = 0;
+// Inside the game loop nothing runs between a step and the drawing pass but
+// the game's own callbacks, so the pass takes the cells the step left; called
+// from anywhere else it looks at every slot first.
+static int _in_game_loop = 0;
+static int _stepped_in_game_loop = 0;
 static GameLib_Index* const _indexes[] = {&_index_all, &_index_col, &_index_over, &_index_light};
 
 // Asks for slot i's entity ahead of a walk that reads every entity: in a large
@@ -152,7 +157,7 @@ static int GameLib_Seen(int s) {
 static void GameLib_SeeAll() {
   _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
   for (int s = 0; s < _n_entities; s++) {
-    GameLib_Prefetch(s + 16);
+    GameLib_Prefetch(s + 64);
     GameLib_Seen(s);
   }
   _index_current = 1;
@@ -186,7 +191,10 @@ static void GameLib_IndexEnsure(GameLib_Index* ix) {
     slots.push_back(s);
     if (_view[s].bits & SlotBit_Starts) ix->starters.push_back(s);
   }
-  Grid_Build(ix->grid, slots, &_view[0].cx, &_view[0].cy, 5);
+  static const int none[2] = {0, 0};  // no slot ever added: nothing is read
+  const int* cx = _view.empty() ? &none[0] : &_view[0].cx;
+  const int* cy = _view.empty() ? &none[1] : &_view[0].cy;
+  Grid_Build(ix->grid, slots, cx, cy, 5);
   ix->extras.clear();
   ix->n_built = _n_entities;
   ix->built = 1;
@@ -460,7 +468,10 @@ void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()
   t_proc = t_col = t_over = t_postproc = t_draw = 0;
   fproc_count = fdraw_count = 0;
 
+  _in_game_loop = 1;
+  _stepped_in_game_loop = 0;
   Draw_Loop(GameLib_ProcLoop, GameLib_DrawLoop);
+  _in_game_loop = _stepped_in_game_loop = 0;
 
   if (gamelib_debug) {
     printf("Profiling:::::::::\n");
@@ -713,7 +724,7 @@ int GameLib_ProcLoop() {
   }
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
-    GameLib_Prefetch(i + 16);
+    GameLib_Prefetch(i + 64);
     if (!_entity[i]) continue;
     if (_index_on && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
       GameLib_MarkFromWalk(_entity[i]);
@@ -759,7 +770,7 @@ int GameLib_ProcLoop() {
   for (int i = 0; i < _n_entities; i++) {
     // What has no behaviour, motion or animation would come out as it went in.
     if (_index_on && _view[i].still) continue;
-    if (i + 16 < _n_entities && !(_index_on && _view[i + 16].still)) GameLib_Prefetch(i + 16);
+    if (i + 16 < _n_entities && !(_index_on && _view[i + 16].still)) GameLib_Prefetch(i + 64);
     Entity_PostProcess(_entity[i], _ft);
     // A postproc that empties the list leaves slot i beyond the end.
     if (i >= _n_entities) continue;
@@ -769,6 +780,7 @@ int GameLib_ProcLoop() {
   if (_gamepostproc) _gamepostproc();
   GameLib_Compactate();
   _index_current = 0;
+  _stepped_in_game_loop = _in_game_loop;
   t_postproc += Time_GetTime() - time;
 
   fproc_count++;
@@ -810,8 +822,12 @@ void GameLib_DrawLoop() {
   static std::vector<int> seen;
   int nb = 0;
   if (_index_on) {
-    // Whatever moved since the step is seen where it is now.
-    GameLib_SeeAll();
+    // Whatever was moved by hand since the step is seen where it is now.
+    if (_stepped_in_game_loop) {
+      _index_current = 1;
+    } else {
+      GameLib_SeeAll();
+    }
     GameLib_IndexEnsure(&_index_all);
     GameLib_IndexEnsure(&_index_light);
     nb = _index_all.n_built;
