@@ -42,7 +42,7 @@ int Main_Restart();
 void LoadGame(const char* fname);
 
 // Writes level and save point to fname (8 bytes) through a temporary file in
-// the same folder renamed over it. 1 on success; 0 (line printed, fname left
+// the same folder moved over it. 1 on success; 0 (line printed, fname left
 // as it was, temporary file removed) on any failure.
 int SaveGame(const char* fname);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/testfiles.h"
+
 struct Rgba {
   uint8_t r, g, b, a;
 };
@@ -50,21 +52,6 @@ inline std::vector<uint8_t> BmpBytes(int w, int h, int bpp, const std::function<
     }
   }
   return b;
-}
-
-inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-// A scratch path under the build directory (or /tmp), unique per name and
-// process: ctest runs each test of a program as its own process, in parallel,
-// and one must not read a bitmap while another rewrites it.
-inline std::string ScratchPath(const std::string& name) {
-  const char* dir = getenv("GAME_BINARY_DIR");
-  return std::string(dir ? dir : "/tmp") + "/h1_" + std::to_string((long)getpid()) + "_" + name;
 }
 
 #endif

@@ -47,11 +47,9 @@ static const char* const kSoundFiles[] = {
     "data/Hit_Hurt10.wav", "data/Powerup10.wav", "data/Powerup30.wav", "data/Laser_Shoot2.wav",
     "data/Explosion2.wav", "data/Hit_Hurt16.wav", "data/Explosion16.wav"};
 
+// Writes a file of the scratch folder; fails the test if it cannot.
 inline void WriteFile(const std::string& name, const std::string& bytes) {
-  FILE* f = fopen(name.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << name;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  ASSERT_TRUE(::WriteFile(name, bytes)) << name;
 }
 
 // A 16-bit mono 44100 Hz wave of n samples, all equal to `level`.

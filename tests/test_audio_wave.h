@@ -13,20 +13,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/Audio.h"
+#include "tests/testfiles.h"
 #include "tests/wavefile.h"
 
-// A path in the test temp dir, unique to this process.
+// A scratch path unique to this process.
 inline std::string AudioTestPath(const std::string& name) {
-  return testing::TempDir() + "audio_" + std::to_string(getpid()) + "_" + name;
+  return ScratchPath("audio_" + name);
 }
 
 inline std::string AudioTestWriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string path = AudioTestPath(name);
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f) {
-    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  WriteFile(path, bytes);
   return path;
 }
 

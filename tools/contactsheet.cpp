@@ -216,5 +216,6 @@ int main(int argc, char** argv) {
         PasteTinted(room, fr, x + en.ox, y + en.oy, c[0], c[1], c[2]);
       }
   Img_Paste(sheet, room, 4, groups * 2 * sh + 16);
+  for (Entity* e : ents) Entity_Destroy(e);  // back to the free list, as the world does
   return File_Write(out, Bmp_Encode(sheet, 24)) ? 0 : 1;
 }
