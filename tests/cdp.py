@@ -14,6 +14,17 @@ import urllib.request
 import zlib
 
 
+def die_with_parent():
+    """For Popen's preexec_fn: the child is killed when this test process ends,
+    even by a signal (a ctest timeout), so no browser or server is left behind."""
+    try:
+        import ctypes
+        import signal
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def find_chromium():
     """The browser to run: $CHROMIUM if set, else the first on PATH; None if none."""
     if os.environ.get("CHROMIUM"):
@@ -120,7 +131,8 @@ class Browser:
             args.append("--no-sandbox")  # Chromium refuses to start as root with its sandbox
         args += self.extra_args
         args.append("about:blank")
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_parent)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:

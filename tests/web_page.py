@@ -117,24 +117,27 @@ def desktop_shots(game, source, work):
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                            preexec_fn=cdp.die_with_parent,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
-    line = b""
-    while not line.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            fail("Xvfb did not start")
-        line += c
-    os.close(r)
-    env = dict(os.environ, DISPLAY=":" + line.decode().strip(), SDL_AUDIODRIVER="dummy")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    out = open(os.path.join(folder, "out.txt"), "wb")
-    proc = subprocess.Popen([game], cwd=folder, env=env, stdout=out, stderr=out)
-
-    def xdo(*args):
-        return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True).stdout
-
+    proc = None
     try:
+        line = b""
+        while not line.endswith(b"\n"):
+            c = os.read(r, 1)
+            if not c:
+                fail("Xvfb did not start")
+            line += c
+        os.close(r)
+        env = dict(os.environ, DISPLAY=":" + line.decode().strip(), SDL_AUDIODRIVER="dummy")
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        out = open(os.path.join(folder, "out.txt"), "wb")
+        proc = subprocess.Popen([game], cwd=folder, env=env, stdout=out, stderr=out,
+                                preexec_fn=cdp.die_with_parent)
+
+        def xdo(*args):
+            return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True).stdout
+
         for _ in range(150):
             ids = xdo("search", "--name", "^Game$").split()
             if ids or proc.poll() is not None:
@@ -169,7 +172,7 @@ def desktop_shots(game, source, work):
         press("Escape")
         proc.wait(20)
     finally:
-        if proc.poll() is None:
+        if proc and proc.poll() is None:
             proc.kill()
             proc.wait()
         xvfb.terminate()
