@@ -11,6 +11,7 @@
 #include "engine/GameLib_internal.h"
 #include "game/GameEnts.h"
 #include "game/main_progress.h"
+#include "tests/progress.h"
 
 // Leaves the list empty with the lock clear and nothing pending.
 inline void ResetRegistry() {
@@ -26,13 +27,6 @@ inline void ResetRegistry() {
   ASSERT_EQ(GameLib_NumEntities(), 0);
   ASSERT_EQ(GameLib_EntitiesLocked(), 0);
   ASSERT_EQ(GameLib_EntitiesPending(), 0);
-}
-
-// Level index 0, save point 1, playing: where a new game starts.
-inline void ResetProgress() {
-  game_level = 0;
-  game_level_point = 1;
-  game_level_reset = GameLevelReset_Playing;
 }
 
 // The listed entities of a kind, in list order (removed ones left out).

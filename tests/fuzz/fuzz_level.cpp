@@ -6,6 +6,7 @@
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/progress.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzQuiet();
@@ -16,9 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWrite("data/level_00.txt", data, size);
-  game_level = 0;
-  game_level_point = 1;
-  game_level_reset = 0;
+  ResetProgress();
   GameMap_CreateLevel(0, 1);
   GameLib_DelEnts();
   return 0;

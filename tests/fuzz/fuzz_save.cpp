@@ -9,6 +9,7 @@
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/progress.h"
 
 // clang-format off
 static const char* const kLevels[] = {
@@ -35,9 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWrite("game.save", data, size);
   game_started = 0;
-  game_level = 0;
-  game_level_point = 1;
-  game_level_reset = 0;
+  ResetProgress();
   GameLib_DelEnts();
   LoadGame("game.save");
   SaveGame("game.save");

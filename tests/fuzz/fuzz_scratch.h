@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/testfiles.h"
+
 // Makes a fresh folder under /dev/shm (or /tmp) with an empty data/ inside and
 // enters it; ends the program if that fails.
 inline void FuzzEnterScratch() {
@@ -32,8 +34,7 @@ inline void FuzzEnterScratch() {
 
 // Writes data[0..size) to path in the scratch folder; ends the program on failure.
 inline void FuzzWrite(const char* path, const uint8_t* data, size_t size) {
-  FILE* f = fopen(path, "wb");
-  if (!f || (size && fwrite(data, 1, size, f) != size) || fclose(f) != 0) {
+  if (!WriteFile(path, data, size)) {
     fprintf(stderr, "fuzz: cannot write %s\n", path);
     exit(1);
   }
