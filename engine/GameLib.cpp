@@ -729,9 +729,12 @@ int GameLib_ProcLoop() {
     if (_index_on && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
       GameLib_MarkFromWalk(_entity[i]);
     }
-    Entity_Process(_entity[i], _ft);
+    Entity* e = _entity[i];
+    int behaves = e->proc != nullptr;
+    Entity_Process(e, _ft);
     if (_index_on && i < _n_entities && _entity[i]) {
-      GameLib_Seen(i);
+      // Without a behaviour only the moved flag changed, which Seen need not look at.
+      if (behaves) GameLib_Seen(i);
       _view[i].still = (unsigned char)GameLib_StaysStill(_entity[i]);
     }
   }

@@ -83,9 +83,15 @@ const std::vector<int>& Grid_Slots(const Grid* g) {
   return g->slots;
 }
 
+// Cell of a query bound, with the cells of Grid_CellOf; beyond them, past every cell.
+static double Grid_BoundCell(float v) {
+  if (fabsf(v) <= 1e9f) return Grid_CellOf(v);
+  return v < 0 ? -1e30 : 1e30;
+}
+
 // Table column range [*lo, *hi] of world coordinates [v0, v1] on one axis; 0 when none.
 static int Grid_Range(float v0, float v1, int minc, int maxc, int shift, int* lo, int* hi) {
-  double c0 = floor((double)v0 / Grid_CellSize), c1 = floor((double)v1 / Grid_CellSize);
+  double c0 = Grid_BoundCell(v0), c1 = Grid_BoundCell(v1);
   if (c0 < minc) c0 = minc;
   if (c1 > maxc) c1 = maxc;
   if (c0 > c1) return 0;

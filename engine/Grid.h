@@ -19,7 +19,10 @@ constexpr int Grid_Loose = -2147483647 - 1;
 // when v is not finite or beyond a billion pixels.
 inline int Grid_CellOf(float v) {
   if (!(fabsf(v) <= 1e9f)) return Grid_Loose;
-  return (int)floorf(v * (1.0f / Grid_CellSize));
+  // floor without a call into the maths library: the step runs this for every entity.
+  float q = v * (1.0f / Grid_CellSize);  // exact: a power of two
+  int c = (int)q;
+  return (float)c > q ? c - 1 : c;
 }
 
 typedef struct Tag_Grid Grid;
