@@ -157,7 +157,7 @@ static int GameLib_Seen(int s) {
 static void GameLib_SeeAll() {
   _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
   for (int s = 0; s < _n_entities; s++) {
-    GameLib_Prefetch(s + 64);
+    GameLib_Prefetch(s + 16);
     GameLib_Seen(s);
   }
   _index_current = 1;
@@ -724,7 +724,7 @@ int GameLib_ProcLoop() {
   }
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
-    GameLib_Prefetch(i + 64);
+    GameLib_Prefetch(i + 16);
     if (!_entity[i]) continue;
     if (_index_on && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
       GameLib_MarkFromWalk(_entity[i]);
@@ -773,7 +773,7 @@ int GameLib_ProcLoop() {
   for (int i = 0; i < _n_entities; i++) {
     // What has no behaviour, motion or animation would come out as it went in.
     if (_index_on && _view[i].still) continue;
-    if (i + 16 < _n_entities && !(_index_on && _view[i + 16].still)) GameLib_Prefetch(i + 64);
+    if (i + 16 < _n_entities && !(_index_on && _view[i + 16].still)) GameLib_Prefetch(i + 16);
     Entity_PostProcess(_entity[i], _ft);
     // A postproc that empties the list leaves slot i beyond the end.
     if (i >= _n_entities) continue;
