@@ -144,8 +144,9 @@ void BM_RecordingWorstStep(benchmark::State& state) {
       names.push_back(name);
     }
   }
-  double worst = 0, total = 0;
+  double worst = 0, worst_later = 0, total = 0;
   long long steps = 0;
+  std::vector<double> all;
   for (auto _ : state) {
     for (const std::string& name : names) {
       int level = 0, point = 0;
@@ -159,6 +160,7 @@ void BM_RecordingWorstStep(benchmark::State& state) {
       GameLib_SetPos(origin);
       srand(1);
       GameMap_CreateLevel(level, point);
+      int first = 1;
       for (const LevelCheck_Run& run : runs) {
         for (int s = 0; s < run.steps && game_level_reset == 0; s++) {
           for (int k = 0; k < InputKey_Max; k++) g_keys[k] = (run.keys >> k) & 1;
@@ -169,14 +171,21 @@ void BM_RecordingWorstStep(benchmark::State& state) {
               std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                   .count();
           worst = std::max(worst, us);
+          if (!first) worst_later = std::max(worst_later, us);
+          first = 0;
+          all.push_back(us);
           total += us;
           steps++;
         }
       }
     }
   }
+  std::sort(all.begin(), all.end());
   state.counters["worst_us"] = worst;
   state.counters["worst_pct"] = 100 * worst / kStepUs;
+  // The first step sorts a freshly built level; after it, the worst of the rest.
+  state.counters["worst_later_us"] = worst_later;
+  state.counters["p999_us"] = all.empty() ? 0 : all[all.size() * 999 / 1000];
   state.counters["mean_us"] = total / steps;
   state.counters["recordings"] = (double)names.size();
   GameLib_SetSpatialIndex(1);
