@@ -94,6 +94,9 @@ TEST_F(LevelMap, DrawsTheWholeLevelWithItsLightsOrAtFullLight) {
 
 // The program writes a PNG of the level's size (level 1 is 22 by 11 cells).
 TEST_F(LevelMap, TheProgramWritesAPngOfTheLevelsSize) {
+  // The picture is the first level's whole grid, 32 pixels a cell.
+  int w = 0, h = 0;
+  ASSERT_EQ(2, sscanf(ReadFile(SourceDir() + "/data/level_00.txt").c_str(), "%d %d", &w, &h));
   std::string png = "/tmp/win_levelmap_" + std::to_string((long)getpid()) + ".png";
   for (const char* flag : {"-map", "-map-full"}) {
     unlink(png.c_str());
@@ -107,8 +110,8 @@ TEST_F(LevelMap, TheProgramWritesAPngOfTheLevelsSize) {
       const unsigned char* p = (const unsigned char*)bytes.data() + at;
       return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
     };
-    EXPECT_EQ(22 * 32, be32(16)) << flag;
-    EXPECT_EQ(11 * 32, be32(20)) << flag;
+    EXPECT_EQ(w * 32, be32(16)) << flag;
+    EXPECT_EQ(h * 32, be32(20)) << flag;
   }
   unlink(png.c_str());
 }
