@@ -78,9 +78,11 @@ void Step(int s) {
   GameLib_ProcLoop();
 }
 
-// args: entities, index on
+// args: entities, index (0 off, 1 on, 2 on with each step trusting the last,
+// as inside the game loop)
 void BM_GeneratedStep(benchmark::State& state) {
-  GameLib_SetSpatialIndex((int)state.range(1));
+  GameLib_SetSpatialIndex(state.range(1) != 0);
+  GameLib_SetTrustSteps(state.range(1) == 2);
   Build((int)state.range(0));
   int s = 0;
   for (; s < 120; s++) Step(s);  // arrows in the air
@@ -102,9 +104,10 @@ void BM_GeneratedStep(benchmark::State& state) {
   state.counters["worst_us"] = worst;
   state.counters["entities"] = GameLib_NumEntities();
   GameLib_SetSpatialIndex(1);
+  GameLib_SetTrustSteps(0);
 }
 BENCHMARK(BM_GeneratedStep)
-    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000}, {1}})
+    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000}, {1, 2}})
     ->Args({1000, 0})
     ->Args({3000, 0})
     ->Args({10000, 0})

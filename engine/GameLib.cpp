@@ -65,7 +65,8 @@ struct GameLib_SlotView {
   unsigned char bits;   // EntityFlag_Collision, _Overlap, _Light, SlotBit_Starts
   unsigned char still;  // 1: looked at this step, and its post-process would change nothing
   unsigned char moved;  // 1: its drawing key may have changed since the last sort
-  unsigned char pad;
+  unsigned char
+      idle;  // 1: looked at this step, no behaviour and not moved: its process does nothing
 };
 static_assert(sizeof(GameLib_SlotView) == 5 * sizeof(int), "grid builds read cells by stride");
 static std::vector<GameLib_SlotView> _view;
@@ -83,6 +84,13 @@ static int _in_process_walk = 0;
 // from anywhere else it looks at every slot first.
 static int _in_game_loop = 0;
 static int _stepped_in_game_loop = 0;
+// Likewise from one step to the next inside the game loop: a step then looks
+// only at what has a behaviour or moved, and every 60th step at everything
+// (which also lets the bounds shrink again). _trust_steps: the same for steps
+// called on their own, for comparing that path.
+static int _trust_steps = 0;
+static int _view_kept = 0;    // the last step went through the index and kept the view
+static int _trusted_run = 0;  // steps since the last one that looked at everything
 static GameLib_Index* const _indexes[] = {&_index_all, &_index_col, &_index_over, &_index_light};
 
 // Asks for slot i's entity ahead of a walk that reads every entity: in a large
@@ -121,6 +129,7 @@ static int GameLib_Seen(int s) {
   if (!e) return 0;  // an emptied slot is skipped by every walk
   GameLib_SlotView& v = _view[s];
   if (v.still) v.still = (unsigned char)GameLib_StaysStill(e);
+  if (v.idle) v.idle = !e->proc && !(e->flags & EntityFlag_Moved);
   if (e->zorder != v.zorder || !(e->pos[1] == v.y)) {
     v.zorder = e->zorder;
     v.y = e->pos[1];
@@ -219,9 +228,14 @@ static float GameLib_Margin(float x, float y, float reach) {
 void GameLib_SetSpatialIndex(int on) {
   _index_on = on ? 1 : 0;
   _index_current = 0;
+  _view_kept = 0;
   GameLib_IndexesMoved();
   // Nothing seen while it was off is trusted.
   for (int s = 0; s < _n_entities; s++) _view[s] = {Grid_Loose, Grid_Loose, 0, 0.0f, 0, 0, 1, 0};
+}
+
+void GameLib_SetTrustSteps(int on) {
+  _trust_steps = on ? 1 : 0;
 }
 
 void GameLib_SetIndexSlack(float px) {
@@ -716,17 +730,22 @@ int GameLib_ProcLoop() {
   // The walk looks at every slot before and after its behaviour: whatever was
   // moved by hand since the last step is seen where it is, and the bounds are
   // made afresh.
+  int trusted =
+      _index_on && _view_kept && (_stepped_in_game_loop || _trust_steps) && _trusted_run < 59;
+  _trusted_run = trusted ? _trusted_run + 1 : 0;
   if (_index_on) {
-    _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
+    if (!trusted) _bound_vel = _bound_rad = _bound_over = _bound_light = 0.0f;
     _index_current = 1;
     _in_process_walk = 1;
     _walk_marks.clear();
   }
   if (_gameproc) _gameproc();
   for (int i = 0; i < _n_entities; i++) {
+    // An idle slot's process would only clear a moved flag it does not have.
+    if (trusted && _view[i].idle) continue;
     GameLib_Prefetch(i + 16);
     if (!_entity[i]) continue;
-    if (_index_on && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
+    if (_index_on && !trusted && (GameLib_Seen(i) & Seen_Cell) && !_walk_marks.empty()) {
       GameLib_MarkFromWalk(_entity[i]);
     }
     Entity* e = _entity[i];
@@ -735,7 +754,9 @@ int GameLib_ProcLoop() {
     if (_index_on && i < _n_entities && _entity[i]) {
       // Without a behaviour only the moved flag changed, which Seen need not look at.
       if (behaves) GameLib_Seen(i);
-      _view[i].still = (unsigned char)GameLib_StaysStill(_entity[i]);
+      e = _entity[i];
+      _view[i].still = (unsigned char)GameLib_StaysStill(e);
+      _view[i].idle = !e->proc && !(e->flags & EntityFlag_Moved);
     }
   }
   _in_process_walk = 0;
@@ -784,6 +805,7 @@ int GameLib_ProcLoop() {
   GameLib_Compactate();
   _index_current = 0;
   _stepped_in_game_loop = _in_game_loop;
+  _view_kept = _index_on;
   t_postproc += Time_GetTime() - time;
 
   fproc_count++;

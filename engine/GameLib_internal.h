@@ -13,6 +13,11 @@ int GameLib_EntitiesPending();  // 1 while a removal waits for a compaction
 // is compared with; on = 1, the default: walks go through the index.
 void GameLib_SetSpatialIndex(int on);
 
+// on = 1: steps called on their own trust, as steps inside the game loop do,
+// that nothing was changed by hand since the last step; they then look only at
+// what has a behaviour or moves. For comparing that path with the others.
+void GameLib_SetTrustSteps(int on);
+
 // Widens (px > 0) or narrows (px < 0) how far pair queries reach, in pixels;
 // 0 by default. Narrowed, the index misses pairs: for showing that the
 // comparisons with the whole-list walks can fail.

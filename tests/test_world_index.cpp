@@ -35,17 +35,20 @@ class WorldIndex : public ::testing::Test {
   void TearDown() override {
     GameLib_SetSpatialIndex(1);
     GameLib_SetIndexSlack(0);
+    GameLib_SetTrustSteps(0);
     GameLib_DelEnts();
   }
 };
 
+// index_on 2: through the index, each step trusting the last (as in the game loop).
 Digests PlayRecording(const std::string& path, int index_on) {
   int level = 0, point = 0;
   std::vector<LevelCheck_Run> runs;
   EXPECT_TRUE(LevelCheck_ParseName(path.c_str(), &level, &point)) << path;
   EXPECT_TRUE(LevelCheck_ReadRecording(path.c_str(), &runs)) << path;
   Digests d;
-  GameLib_SetSpatialIndex(index_on);
+  GameLib_SetSpatialIndex(index_on != 0);
+  GameLib_SetTrustSteps(index_on == 2);
   LevelCheck_SetStepDigests(&d);
   LevelCheck_Play(level, point, runs, LevelCheck_DefaultSeed, 0);
   LevelCheck_SetStepDigests(nullptr);
@@ -81,9 +84,11 @@ TEST_F(WorldIndex, EveryRecordingGivesTheSameWorldAfterEveryStep) {
   ASSERT_GE(files.size(), 15u);
   for (const std::string& f : files) {
     Digests with = PlayRecording(f, 1);
+    Digests trusting = PlayRecording(f, 2);
     Digests without = PlayRecording(f, 0);
     ASSERT_GT(with.size(), 10u) << f;
     EXPECT_EQ(-1, FirstDifference(with, without)) << f;
+    EXPECT_EQ(-1, FirstDifference(trusting, without)) << f << ", steps trusting the last";
   }
 }
 
@@ -159,9 +164,13 @@ void ExpectSameWorld(int entities, int steps) {
   Digests with = RunGenerated(g.map, steps, &arrows, &moved);
   EXPECT_GT(arrows, 0) << "the shooters fire";
   EXPECT_TRUE(moved) << "the player walks";
+  GameLib_SetTrustSteps(1);
+  Digests trusting = RunGenerated(g.map, steps, &arrows, &moved);
+  GameLib_SetTrustSteps(0);
   GameLib_SetSpatialIndex(0);
   Digests without = RunGenerated(g.map, steps, &arrows, &moved);
   EXPECT_EQ(-1, FirstDifference(with, without));
+  EXPECT_EQ(-1, FirstDifference(trusting, without)) << "steps trusting the last";
 }
 
 TEST_F(WorldIndex, GeneratedLevelsGiveTheSameWorldAfterEveryStep) {
@@ -270,9 +279,11 @@ struct Crowd {
       }
     }
   }
-  // Runs the crowd for `steps` steps; the log of pairs met, then the digests.
-  static Digests Run(int index_on, int steps) {
-    GameLib_SetSpatialIndex(index_on);
+  // Runs the crowd for `steps` steps, with hands between them or not; the log
+  // of pairs met, then the digests. index_on 2: each step trusting the last.
+  static Digests Run(int index_on, int steps, bool hands = true) {
+    GameLib_SetSpatialIndex(index_on != 0);
+    GameLib_SetTrustSteps(index_on == 2);
     GameLib_DelEnts();
     Log().clear();
     NextId() = 0;
@@ -294,7 +305,7 @@ struct Crowd {
     }
     Digests d;
     for (int s = 0; s < steps; s++) {
-      ByHand(s);
+      if (hands) ByHand(s);
       GameLib_ProcLoop();
       d.push_back(LevelCheck_Digest());
     }
@@ -310,6 +321,14 @@ TEST_F(WorldIndex, CallbacksAndHandsThatAddRemoveSpeedUpOrMoveBodiesMeetTheSameP
   EXPECT_GT(pairs, 1000u) << "the crowd collides and overlaps";
   EXPECT_GT(Crowd::NextId(), 300) << "callbacks add bodies";
   EXPECT_EQ(-1, FirstDifference(with, without));
+}
+
+TEST_F(WorldIndex, StepsTrustingTheLastMeetTheSamePairs) {
+  // Without hands between the steps, as in the game loop: a step looks only at
+  // what has a behaviour or moved, and every 60th at everything.
+  Digests trusting = Crowd::Run(2, 300, false);
+  Digests without = Crowd::Run(0, 300, false);
+  EXPECT_EQ(-1, FirstDifference(trusting, without));
 }
 
 TEST_F(WorldIndex, TheDrawingOrderIsTheSameAsTheBubbleSortGives) {
