@@ -579,6 +579,32 @@ TEST_F(Checker, SlackIsTheWindowOfLengthsThatStillComplete) {
   EXPECT_TRUE(LevelCheck_SlackOf(0, 1, {{R, 40}}, LevelCheck_DefaultSeed, limit).empty());
 }
 
+// A recording that stops on the step of the exit is tight everywhere; widened,
+// it has two steps either way on every run and still completes.
+TEST_F(Checker, WideningGivesEveryRunTwoStepsEitherWay) {
+  Level(0, kSidePassage);
+  std::vector<LevelCheck_Run> runs = {{R, 37}, {0, 1}, {U, 200}};
+  LevelCheck_Result r = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
+  ASSERT_TRUE(r.completed);
+  runs.back().steps -= r.input_steps - r.steps;  // ends on the exit's step
+  auto tight = [&](const std::vector<LevelCheck_Run>& v) {
+    int n = 0;
+    for (const LevelCheck_Slack& s : LevelCheck_SlackOf(0, 1, v, LevelCheck_DefaultSeed, 2)) {
+      n += LevelCheck_SlackMargin(s, v[s.run].steps) < 2;
+    }
+    return n;
+  };
+  ASSERT_GT(tight(runs), 0);
+  std::vector<LevelCheck_Run> widened = runs;
+  EXPECT_EQ(0, LevelCheck_Widen(0, 1, &widened, LevelCheck_DefaultSeed, 2));
+  EXPECT_TRUE(LevelCheck_Play(0, 1, widened, LevelCheck_DefaultSeed, 0).completed);
+  EXPECT_EQ(0, tight(widened));
+
+  std::vector<LevelCheck_Run> dead = {{R, 300}};
+  EXPECT_EQ(-1, LevelCheck_Widen(0, 1, &dead, LevelCheck_DefaultSeed, 2));
+  EXPECT_EQ(300, dead[0].steps);
+}
+
 TEST_F(Checker, SlackCommandMarksTightRunsByExitStatus) {
   const char* bin = getenv("GAME_BINARY_DIR");
   if (!bin) GTEST_SKIP() << "GAME_BINARY_DIR is set by ctest";

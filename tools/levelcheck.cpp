@@ -309,31 +309,96 @@ int LevelCheck_CheckFile(const char* fname, unsigned seed, int trace, LevelCheck
 
 // ---------------------------------------------------------------- slack
 
+// The slack of run k alone, the rest of the recording as given.
+static LevelCheck_Slack LevelCheck_RunSlack(int level, int point,
+                                            const std::vector<LevelCheck_Run>& runs, size_t k,
+                                            unsigned seed, int limit) {
+  LevelCheck_Slack s = {(int)k, 0, 0, limit};
+  for (int sign = -1; sign <= 1; sign += 2) {
+    int* side = sign < 0 ? &s.shorter : &s.longer;
+    for (int d = 1; d <= limit; d++) {
+      int steps = runs[k].steps + sign * d;
+      if (steps < 0) break;
+      // A run of no steps is the recording without it.
+      std::vector<LevelCheck_Run> tried = runs;
+      if (steps == 0) {
+        tried.erase(tried.begin() + k);
+      } else {
+        tried[k].steps = steps;
+      }
+      if (!LevelCheck_Play(level, point, tried, seed, 0).completed) break;
+      *side = d;
+    }
+  }
+  return s;
+}
+
 std::vector<LevelCheck_Slack> LevelCheck_SlackOf(int level, int point,
                                                  const std::vector<LevelCheck_Run>& runs,
                                                  unsigned seed, int limit) {
   std::vector<LevelCheck_Slack> out;
   if (!LevelCheck_Play(level, point, runs, seed, 0).completed) return out;
-  std::vector<LevelCheck_Run> tried = runs;
   for (size_t k = 0; k < runs.size(); k++) {
-    LevelCheck_Slack s = {(int)k, 0, 0, limit};
-    for (int sign = -1; sign <= 1; sign += 2) {
-      int* side = sign < 0 ? &s.shorter : &s.longer;
-      for (int d = 1; d <= limit; d++) {
-        int steps = runs[k].steps + sign * d;
-        if (steps < 0) break;
-        // A run of no steps is the recording without it.
-        tried = runs;
-        if (steps == 0) {
-          tried.erase(tried.begin() + k);
-        } else {
-          tried[k].steps = steps;
-        }
-        if (!LevelCheck_Play(level, point, tried, seed, 0).completed) break;
-        *side = d;
-      }
-    }
-    out.push_back(s);
+    out.push_back(LevelCheck_RunSlack(level, point, runs, k, seed, limit));
   }
   return out;
+}
+
+int LevelCheck_SlackMargin(const LevelCheck_Slack& s, int steps) {
+  if (s.shorter == steps) return s.longer;  // left out, it may only be longer
+  return s.shorter < s.longer ? s.shorter : s.longer;
+}
+
+// How many runs are tighter than `need` steps either way.
+static int LevelCheck_TightRuns(int level, int point, const std::vector<LevelCheck_Run>& runs,
+                                unsigned seed, int need) {
+  int tight = 0;
+  for (size_t k = 0; k < runs.size(); k++) {
+    LevelCheck_Slack s = LevelCheck_RunSlack(level, point, runs, k, seed, need);
+    tight += LevelCheck_SlackMargin(s, runs[k].steps) < need;
+  }
+  return tight;
+}
+
+int LevelCheck_Widen(int level, int point, std::vector<LevelCheck_Run>* runs, unsigned seed,
+                     int need) {
+  LevelCheck_Result r = LevelCheck_Play(level, point, *runs, seed, 0);
+  if (runs->empty() || !r.completed) return -1;
+  // Play stops at the exit, so spare steps at the end change nothing played,
+  // but let every earlier run end a little early or late.
+  const int spare = 30;
+  if (r.input_steps - r.steps < spare) runs->back().steps += spare - (r.input_steps - r.steps);
+  const int limit = 3 * need;
+  // Moving one run changes the windows of the others, so each pass is kept
+  // only if it leaves fewer tight runs than the best so far.
+  std::vector<LevelCheck_Run> best = *runs;
+  int best_tight = LevelCheck_TightRuns(level, point, best, seed, need);
+  for (int pass = 0; pass < 6 && best_tight > 0; pass++) {
+    int changed = 0;
+    for (size_t k = 0; k < runs->size(); k++) {
+      LevelCheck_Run& run = (*runs)[k];
+      LevelCheck_Slack s = LevelCheck_RunSlack(level, point, *runs, k, seed, limit);
+      if (LevelCheck_SlackMargin(s, run.steps) >= need) continue;
+      // The middle of the window; a run that may be left out needs room only
+      // to be longer, and goes when even one step leaves too little.
+      int lo = run.steps - s.shorter, hi = run.steps + s.longer;
+      int mid = lo == 0 ? hi - need : (lo + hi) / 2;
+      if (mid <= 0 && lo == 0) {
+        runs->erase(runs->begin() + k);
+        k--;
+        changed = 1;
+      } else if (mid > 0 && mid != run.steps) {
+        run.steps = mid;
+        changed = 1;
+      }
+    }
+    if (!changed) break;
+    int tight = LevelCheck_TightRuns(level, point, *runs, seed, need);
+    if (tight < best_tight) {
+      best = *runs;
+      best_tight = tight;
+    }
+  }
+  *runs = best;
+  return best_tight;
 }

@@ -78,6 +78,18 @@ std::vector<LevelCheck_Slack> LevelCheck_SlackOf(int level, int point,
                                                  const std::vector<LevelCheck_Run>& runs,
                                                  unsigned seed, int limit);
 
+// The narrower side of a run's window: how many steps it may be off either
+// way (a run that may be left out may only be longer, so its longer side).
+int LevelCheck_SlackMargin(const LevelCheck_Slack& s, int steps);
+
+// Widens a recording that completes: the last run held 30 steps longer (play
+// stops at the exit), then each run tighter than `need` steps either way moved
+// to the middle of the lengths that complete, a few passes over the whole.
+// Returns how many runs are still tighter than `need`; -1 (runs untouched)
+// when the recording does not complete.
+int LevelCheck_Widen(int level, int point, std::vector<LevelCheck_Run>* runs, unsigned seed,
+                     int need);
+
 // Keys of a run as the recording writes them ("UR", ".").
 std::string LevelCheck_KeysText(int keys);
 

@@ -4,6 +4,7 @@
 //   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
 //   levelcheck -lint [-Werror] LEVEL.txt...  findings in the compiler's file:line:col form
 //   levelcheck -slack [-window N] FILE...    how many steps each run may be off
+//   levelcheck -widen FILE...                rewrite runs to the middle of what completes
 //   levelcheck -map LEVEL POINT FILE.png     the whole level as the game draws it
 //   levelcheck -map-full LEVEL POINT FILE.png    the same at full light
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
@@ -278,8 +279,7 @@ static int LevelCheck_SlackCommand(int argc, char** argv) {
     for (const LevelCheck_Slack& s : slack) {
       const LevelCheck_Run& run = runs[s.run];
       int left_out = s.shorter == run.steps;
-      int margin = left_out || s.shorter > s.longer ? s.longer : s.shorter;
-      if (left_out && s.longer == limit) margin = limit;
+      int margin = LevelCheck_SlackMargin(s, run.steps);
       if (tightest < 0 || margin < tight_margin) {
         tightest = s.run;
         tight_margin = margin;
@@ -320,6 +320,60 @@ static int LevelCheck_VersionCommand(int, char**) {
   return 0;
 }
 
+// The text of the first comment line of a file ("" when it has none).
+static std::string LevelCheck_FirstComment(const char* fname) {
+  std::string text;
+  if (FILE* f = fopen(fname, "r")) {
+    char line[512];
+    while (text.empty() && fgets(line, sizeof(line), f)) {
+      const char* hash = strchr(line, '#');
+      if (!hash) continue;
+      text = hash + 1;
+      text.erase(0, text.find_first_not_of(" "));
+      text.erase(text.find_last_not_of("\r\n") + 1);
+    }
+    fclose(f);
+  }
+  return text;
+}
+
+// FILE...: rewrites each recording that completes with its runs widened to
+// kHumanSlack steps either way where the level allows; 0 when every run of
+// every file has it, 1 otherwise.
+static int LevelCheck_WidenCommand(int argc, char** argv) {
+  int ok = 1;
+  for (int i = 0; i < argc; i++) {
+    const char* fname = argv[i];
+    int level = 0, point = 0;
+    std::vector<LevelCheck_Run> runs;
+    if (!LevelCheck_ParseName(fname, &level, &point) || !LevelCheck_ReadRecording(fname, &runs)) {
+      ok = 0;
+      continue;
+    }
+    std::vector<LevelCheck_Run> before = runs;
+    int tight = LevelCheck_Widen(level, point, &runs, LevelCheck_DefaultSeed, kHumanSlack);
+    if (tight < 0) {
+      printf("%s: does not complete; left as it is\n", fname);
+      ok = 0;
+      continue;
+    }
+    int changed = runs.size() != before.size();
+    for (size_t k = 0; k < runs.size() && !changed; k++) {
+      changed = runs[k].steps != before[k].steps;
+    }
+    std::string comment = LevelCheck_FirstComment(fname);
+    if (changed &&
+        !LevelCheck_WriteRecording(fname, runs, comment.empty() ? "widened" : comment.c_str())) {
+      ok = 0;
+      continue;
+    }
+    printf("%s: %s, %zu runs (was %zu), %d still tighter than %d steps either way\n", fname,
+           changed ? "rewritten" : "unchanged", runs.size(), before.size(), tight, kHumanSlack);
+    if (tight) ok = 0;
+  }
+  return ok ? 0 : 1;
+}
+
 // A command chosen by its first argument; min_args counts what follows it.
 // run gets those arguments and returns the exit status, 2 for a usage error.
 struct LevelCheck_Command {
@@ -335,6 +389,7 @@ static const LevelCheck_Command kCommands[] = {
     {"-slack",  1, LevelCheck_SlackCommand,  "-slack [-window N] level_NN_P.txt..."},
     {"-map",      3, LevelCheck_MapLitCommand,  "-map LEVEL POINT picture.png"},
     {"-map-full", 3, LevelCheck_MapFullCommand, "-map-full LEVEL POINT picture.png"},
+    {"-widen",  1, LevelCheck_WidenCommand,  "-widen level_NN_P.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
     {"--help",    0, LevelCheck_HelpCommand,    "--help | --version"},
