@@ -98,6 +98,52 @@ TEST_P(Solution, CompletesItsLevel) {
   }
 }
 
+// Recordings whose tightest runs still need another way through: how many of
+// their runs are tighter than two steps today. The count may only fall; at 0
+// the recording leaves this table.
+// clang-format off
+const struct {
+  const char* name;
+  int tight;
+} kStillTight[] = {
+    {"level_02_1", 7},  // between two barrels with a pixel to spare
+};
+// clang-format on
+
+// A person cannot hold a key to the step: every run of a recording still
+// completes the level when held 1 or 2 steps shorter or longer (or, for a run
+// that can be left out, longer), the rest of the recording unchanged.
+TEST_P(Solution, EveryRunHasTwoStepsOfSlack) {
+  std::string path = "tests/solutions/" + GetParam();
+  int level = -1, point = -1;
+  ASSERT_TRUE(LevelCheck_ParseName(path.c_str(), &level, &point)) << path;
+  std::vector<LevelCheck_Run> runs;
+  ASSERT_TRUE(LevelCheck_ReadRecording(path.c_str(), &runs)) << path;
+  const int need = 2;
+  std::vector<LevelCheck_Slack> slack =
+      LevelCheck_SlackOf(level, point, runs, LevelCheck_DefaultSeed, need);
+  ASSERT_EQ(runs.size(), slack.size()) << path << " does not complete";
+  std::string tight;
+  int count = 0;
+  for (const LevelCheck_Slack& s : slack) {
+    const LevelCheck_Run& run = runs[s.run];
+    if (LevelCheck_SlackMargin(s, run.steps) >= need) continue;
+    count++;
+    tight += path + ":" + std::to_string(run.line) + ": " + LevelCheck_KeysText(run.keys) + " " +
+             std::to_string(run.steps) + " completes only from " +
+             std::to_string(run.steps - s.shorter) + " to " + std::to_string(run.steps + s.longer) +
+             " steps\n";
+  }
+  int allowed = 0;
+  for (const auto& t : kStillTight) {
+    if (GetParam() == std::string(t.name) + ".txt") allowed = t.tight;
+  }
+  EXPECT_LE(count, allowed) << tight;
+  if (allowed > 0) {
+    EXPECT_GT(count, 0) << path << " has no tight run any more: take it out of kStillTight";
+  }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
   return info.param.substr(0, info.param.size() - 4);  // without ".txt"
 }
