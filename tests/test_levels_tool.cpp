@@ -210,10 +210,10 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
   const char* bin = getenv("GAME_BINARY_DIR");
   const char* src = getenv("GAME_SOURCE_DIR");
   if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
-  // Down to the pit's row in the second level, then straight into the pit.
-  File("level_01_1.txt", "D 28\n. 18\nR 51\n");
-  std::string pit = scratch_.path() + "/level_01_1.txt";
-  std::string good = std::string(src) + "/tests/solutions/level_01_1.txt";
+  // From the start of the twelfth level straight right into its moat of pits.
+  File("level_11_1.txt", "R 100\n");
+  std::string pit = scratch_.path() + "/level_11_1.txt";
+  std::string good = std::string(src) + "/tests/solutions/level_11_1.txt";
 
   struct Case {
     std::string args;
