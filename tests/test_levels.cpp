@@ -98,18 +98,6 @@ TEST_P(Solution, CompletesItsLevel) {
   }
 }
 
-// Recordings whose tightest runs still need another way through: how many of
-// their runs are tighter than two steps today. The count may only fall; at 0
-// the recording leaves this table.
-// clang-format off
-const struct {
-  const char* name;
-  int tight;
-} kStillTight[] = {
-    {"level_02_1", 7},  // between two barrels with a pixel to spare
-};
-// clang-format on
-
 // A person cannot hold a key to the step: every run of a recording still
 // completes the level when held 1 or 2 steps shorter or longer (or, for a run
 // that can be left out, longer), the rest of the recording unchanged.
@@ -134,14 +122,7 @@ TEST_P(Solution, EveryRunHasTwoStepsOfSlack) {
              std::to_string(run.steps - s.shorter) + " to " + std::to_string(run.steps + s.longer) +
              " steps\n";
   }
-  int allowed = 0;
-  for (const auto& t : kStillTight) {
-    if (GetParam() == std::string(t.name) + ".txt") allowed = t.tight;
-  }
-  EXPECT_LE(count, allowed) << tight;
-  if (allowed > 0) {
-    EXPECT_GT(count, 0) << path << " has no tight run any more: take it out of kStillTight";
-  }
+  EXPECT_EQ(0, count) << tight;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
