@@ -137,8 +137,8 @@ void BM_RecordingWorstStep(benchmark::State& state) {
   GameLib_SetSpatialIndex((int)state.range(0));
   Init();
   std::vector<std::string> names;
-  for (int l = 0; l < 10; l++) {
-    for (int p = 1; p <= 3; p++) {
+  for (int l = 0; l < 100; l++) {
+    for (int p = 1; p <= 9; p++) {
       char name[64];
       snprintf(name, sizeof(name), "tests/solutions/level_%02d_%d.txt", l, p);
       FILE* f = fopen(name, "r");
