@@ -36,9 +36,11 @@ static int _entities_compactate = 0;
 // exactly the entities the walk over the whole list would, in the same order;
 // the index only lets it skip what cannot touch, be marked or be seen.
 // For each slot it keeps the cell and the flags it last saw, moved along with
-// the slot. The step looks at every slot when it starts, then at every entity
-// after its behaviour and its movement, and at both bodies after each pair's
-// callbacks; what a callback does to a third entity is not watched.
+// the slot. A step looks at every slot when it starts (inside the game loop,
+// where nothing else runs between steps, only at those with a behaviour or that
+// moved, and at every slot each 60th step), then at every entity after its
+// behaviour and its movement, and at both bodies after each pair's callbacks;
+// what a callback does to a third entity is not watched.
 // Velocity and radius bounds cover every body in the index, so the reach of a
 // query covers every pair the swept test's box could let through.
 
@@ -59,14 +61,13 @@ static float _index_slack = 0.0f;  // pixels added to every pair reach (tests sh
 static int _index_current = 0;     // the slots' cells are known to be where their entities are
 // What the index last saw of each slot, moved along with the slot.
 struct GameLib_SlotView {
-  int cx, cy;           // cell of the position, or Grid_Loose
-  int zorder;           // drawing order key: zorder, then y
-  float y;              //
+  int cx, cy;  // cell of the position, or Grid_Loose
+  int zorder;  // drawing order key: zorder, then y
+  float y;
   unsigned char bits;   // EntityFlag_Collision, _Overlap, _Light, SlotBit_Starts
   unsigned char still;  // 1: looked at this step, and its post-process would change nothing
   unsigned char moved;  // 1: its drawing key may have changed since the last sort
-  unsigned char
-      idle;  // 1: looked at this step, no behaviour and not moved: its process does nothing
+  unsigned char idle;   // 1: looked at, no behaviour, not moved: its process does nothing
 };
 static_assert(sizeof(GameLib_SlotView) == 5 * sizeof(int), "grid builds read cells by stride");
 static std::vector<GameLib_SlotView> _view;
