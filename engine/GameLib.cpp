@@ -664,6 +664,33 @@ static void GameLib_MoveSlotDown(int from, int to) {
   _view[to] = v;
 }
 
+// A stable sort of the whole list by (zorder, y), keys read once into an array
+// so that the merge sort does not go back to the records; the views follow.
+static void GameLib_MergeSortEntities() {
+  struct Key {
+    int zorder;
+    float y;
+    int slot;
+  };
+  static std::vector<Key> keys;
+  keys.resize(_n_entities);
+  for (int i = 0; i < _n_entities; i++) {
+    GameLib_Prefetch(i + 16);
+    keys[i] = {_entity[i]->zorder, _entity[i]->pos[1], i};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    return a.zorder < b.zorder || (a.zorder == b.zorder && a.y < b.y);
+  });
+  static std::vector<Entity*> ents;
+  static std::vector<GameLib_SlotView> views;
+  ents.assign(_entity, _entity + _n_entities);
+  views.assign(_view.begin(), _view.begin() + _n_entities);
+  for (int i = 0; i < _n_entities; i++) {
+    _entity[i] = ents[keys[i].slot];
+    _view[i] = views[keys[i].slot];
+  }
+}
+
 // The same order as the bubble sort: it is the stable order by (zorder, y), so
 // any stable sort gives it while every y is a number. The list was in order
 // after the last sort, and only entities whose key changed since (or that came
@@ -698,9 +725,7 @@ static void GameLib_SortEntities() {
       budget -= i - lo;
       moved = 1;
       if (budget < 0) {
-        std::stable_sort(_entity, _entity + _n_entities, [](const Entity* a, const Entity* b) {
-          return GameLib_DrawsAfter(b, a) != 0;
-        });
+        GameLib_MergeSortEntities();
         GameLib_IndexesMoved();
         GameLib_SeeAll();  // what each slot holds now
         break;
