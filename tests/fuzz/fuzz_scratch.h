@@ -12,12 +12,13 @@
 
 #include "tests/testfiles.h"
 
-// Makes a fresh folder under /dev/shm (or /tmp) with an empty data/ inside and
-// enters it; ends the program if that fails.
+// Makes a fresh folder under $FUZZ_SCRATCH (else /dev/shm, else /tmp) with an
+// empty data/ inside and enters it; ends the program if that fails.
 inline void FuzzEnterScratch() {
-  static char dir[64];
-  snprintf(dir, sizeof dir, "%s/gamefuzz_XXXXXX",
-           access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+  static char dir[512];
+  const char* parent = getenv("FUZZ_SCRATCH");
+  if (!parent) parent = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  snprintf(dir, sizeof dir, "%s/gamefuzz_XXXXXX", parent);
   if (!mkdtemp(dir) || chdir(dir) != 0 || mkdir("data", 0755) != 0) {
     fprintf(stderr, "fuzz: cannot make a scratch folder %s\n", dir);
     exit(1);
@@ -25,7 +26,7 @@ inline void FuzzEnterScratch() {
   // Removed at exit, so runs leave nothing behind.
   atexit([] {
     if (chdir("/") == 0) {
-      char cmd[96];
+      char cmd[600];
       snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir);
       if (system(cmd) != 0) fprintf(stderr, "fuzz: could not remove %s\n", dir);
     }

@@ -42,6 +42,12 @@ limit() {
   esac
 }
 
+# The harnesses' scratch folders, removed at the end: a fork-mode worker that
+# is stopped leaves its own behind.
+scratch=$( [ -w /dev/shm ] && echo /dev/shm || echo /tmp )/gamefuzz_run_$$
+mkdir -p "$scratch"
+export FUZZ_SCRATCH="$scratch"
+
 runs=""
 [ -n "$FUZZ_RUNS" ] && runs="-runs=$FUZZ_RUNS"
 pids=""
@@ -57,6 +63,7 @@ status=0
 for pid in $pids; do
   wait "$pid" || status=1
 done
+rm -rf "$scratch"
 for name in $names; do
   echo "fuzz_$name: $(grep -E '^(#[0-9]+|stat::number_of_executed_units)' "$dir/fuzz_$name.log" | tail -1)"
   if ls "$dir/artifacts/$name/"* >/dev/null 2>&1; then
