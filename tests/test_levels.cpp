@@ -102,6 +102,9 @@ TEST_P(Solution, CompletesItsLevel) {
 // completes the level when held 1 or 2 steps shorter or longer (or, for a run
 // that can be left out, longer), the rest of the recording unchanged.
 TEST_P(Solution, EveryRunHasTwoStepsOfSlack) {
+#ifdef TESTS_SKIP_LEVEL_SWEEPS
+  GTEST_SKIP() << "a level-data sweep: the plain build runs it";
+#endif
   std::string path = "tests/solutions/" + GetParam();
   int level = -1, point = -1;
   ASSERT_TRUE(LevelCheck_ParseName(path.c_str(), &level, &point)) << path;
@@ -200,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Lint, ::testing::ValuesIn(Levels()),
 // Holding one direction (or two together) from any save point for half a
 // minute finishes no level: each one asks for more than walking on.
 TEST_F(Levels, NoLevelIsFinishedByHoldingOneWay) {
+#ifdef TESTS_SKIP_LEVEL_SWEEPS
+  GTEST_SKIP() << "a level-data sweep: the plain build runs it";
+#endif
   const int U = 1 << InputKey_Up, D = 1 << InputKey_Down;
   const int L = 1 << InputKey_Left, R = 1 << InputKey_Right;
   const int ways[8] = {U, D, L, R, U | L, U | R, D | L, D | R};
