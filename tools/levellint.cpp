@@ -46,6 +46,12 @@ static std::string LevelLint_Where(int i, int j) {
   return buf;
 }
 
+// How a finding names a cell outside the room: the map's edge or a blank cell.
+static std::string LevelLint_Outside(const LevelLint_Map& m, int x, int y) {
+  if (x < 0 || y < 0 || x >= m.w || y >= m.h) return "the edge of the map";
+  return "the blank at " + LevelLint_Where(x, y);
+}
+
 static std::string LevelLint_Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static std::string LevelLint_Printf(const char* fmt, ...) {
   char buf[512];
@@ -300,12 +306,9 @@ static void LevelLint_Rooms(LevelLint_Ctx* ctx) {
       for (const auto& s : step) {
         int x = i + s[0], y = j + s[1];
         if (LevelLint_Standable(m.At(x, y)) || LevelLint_IsWall(m.At(x, y))) continue;
-        std::string toward = x < 0 || y < 0 || x >= m.w || y >= m.h
-                                 ? std::string("the edge of the map")
-                                 : "the blank at " + LevelLint_Where(x, y);
         ctx->Add(i, j, LevelLint_Error,
-                 "the room is open: the player can walk from here onto " + toward +
-                     "; close it with wall pieces");
+                 "the room is open: the player can walk from here onto " +
+                     LevelLint_Outside(m, x, y) + "; close it with wall pieces");
         open = 1;
         break;
       }
@@ -313,11 +316,8 @@ static void LevelLint_Rooms(LevelLint_Ctx* ctx) {
         for (int di = -2; di <= 2 && !open; di++) {
           int x = i + di, y = j + dj;
           if (m.At(x, y) != ' ') continue;
-          std::string toward = x < 0 || y < 0 || x >= m.w || y >= m.h
-                                   ? std::string("the edge of the map")
-                                   : "the blank at " + LevelLint_Where(x, y);
           ctx->Add(i, j, LevelLint_Error,
-                   "the wall is one cell thick toward " + toward +
+                   "the wall is one cell thick toward " + LevelLint_Outside(m, x, y) +
                        ": make it two cells thick, a player pressed into it can work through");
           open = 1;
         }
