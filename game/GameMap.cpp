@@ -23,16 +23,16 @@ static int _startpoint;
 void Aux_Linea(FILE* f, char* line) {
   for (int k = 0; k < kLineChars; k++) line[k] = 0;
   int n = 0;
-  while (n < kLineChars) {
+  for (;;) {
     int c = fgetc(f);
-    if (c == EOF || c == '\n') {
-      line[n] = 0;
-      return;
-    }
+    if (c == EOF || c == '\n') break;
     if (c == '\r') continue;
-    line[n++] = (char)c;
+    // A row ends at its line end whatever its length: characters past what a
+    // row holds are dropped, so every later row stays on its own line.
+    if (n < kLineChars) line[n++] = (char)c;
   }
-  // Full without a line end: the rest of the line is read as the next one.
+  // A full buffer is left unterminated; callers keep a spare byte after it.
+  if (n < kLineChars) line[n] = 0;
 }
 
 int GameMapAux_IsFloor(char c) {

@@ -26,8 +26,9 @@ int GameMap_HasSavePoint(int level, int point);
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);
 
 // Reads one line into `line`, a buffer of 1024 characters, dropping carriage
-// returns; a line of 1024 or more is cut there, unterminated, and the rest is
-// the next line. Past the end of the file it yields an empty line.
+// returns; of a longer line the first 1024 are kept (unterminated) and the
+// rest, up to its line end, dropped. Past the end of the file it yields an
+// empty line.
 void Aux_Linea(FILE* f, char* line);
 
 // 1 for the symbols that lay floor under their cell, else 0.

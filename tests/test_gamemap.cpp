@@ -180,8 +180,8 @@ TEST_F(GameMap, LevelNumbersHaveAtLeastTwoDigits) {
   EXPECT_EQ(World(), (Names{"floor_center@16,16", "barrel@16,16"}));
 }
 
-// A row holds 1024 characters; a longer line is cut and its rest read as the next row.
-TEST_F(GameMap, LinesAreCutAt1024Characters) {
+// A row holds 1024 characters; the rest of a longer line, up to its line end, is dropped.
+TEST_F(GameMap, LongLinesEndAtTheirLineEnd) {
   std::string longline(1030, '.');
   longline[1024] = 'B';
   FILE* f = tmpfile();
@@ -196,13 +196,9 @@ TEST_F(GameMap, LinesAreCutAt1024Characters) {
   EXPECT_EQ(std::string(line, 1024), longline.substr(0, 1024));
   EXPECT_EQ(line[1024], 'Z') << "nothing written past the buffer";
   Aux_Linea(f, line);
-  EXPECT_STREQ(line, "B.....");
+  EXPECT_EQ(std::string(line, 1024), std::string(1024, '#')) << "the cut rest is no row";
   Aux_Linea(f, line);
-  EXPECT_EQ(std::string(line, 1024), std::string(1024, '#'));
-  Aux_Linea(f, line);
-  EXPECT_STREQ(line, "") << "after exactly 1024 characters the next row is empty";
-  Aux_Linea(f, line);
-  EXPECT_STREQ(line, "ab");
+  EXPECT_STREQ(line, "ab") << "a line of exactly 1024 leaves no empty row";
   Aux_Linea(f, line);
   EXPECT_STREQ(line, "cd");
   for (int k = 0; k < 3; k++) {
@@ -212,29 +208,54 @@ TEST_F(GameMap, LinesAreCutAt1024Characters) {
   fclose(f);
 }
 
-// Wider than a row can hold: the cells past 512 read as empty, the row's
-// rest becomes the next row, and the file is named.
-TEST_F(GameMap, WidthAbove512ReadsTheRestAsEmpty) {
-  std::string row;
-  for (int i = 0; i < 600; i++) row += i == 511 ? "B " : i >= 512 ? "S1" : ". ";
-  std::string printed;
-  ASSERT_EQ(Build("600 1\n" + row + "\n", 1, &printed), -1);  // its save points are cut off
-  EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("512"), std::string::npos) << printed;
-  Names w = World();
-  ASSERT_EQ(w.size(), 513u);
-  EXPECT_EQ(w[0], "floor_left@16,16");
-  EXPECT_EQ(w[1], "floor@48,16");
-  EXPECT_EQ(w[510], "floor@16336,16");
-  EXPECT_EQ(w[511], "floor_right@16368,16") << "cell 512 reads as empty";
-  EXPECT_EQ(w[512], "barrel@16368,16");
-  EXPECT_EQ(testkit::CountType(Ent_SavePoint), 0);
+// Rows at and past the widest a level may be: every row stays on its own line
+// and the cells past 512 are dropped (the file and the limit named), whatever
+// the line ends. Row 0 has barrels at its first and last cells and at 520 to
+// 576, row 2 the save point, row 3 the exit.
+TEST_F(GameMap, RowsAtAndPastTheWidthLimitKeepTheirLines) {
+  for (int width : {511, 512, 513, 600}) {
+    for (const char* eol : {"\n", "\r\n"}) {
+      SCOPED_TRACE(std::to_string(width) + (eol[0] == '\r' ? " cells, CR LF" : " cells, LF"));
+      std::string rows[4];
+      for (std::string& r : rows) {
+        for (int i = 0; i < width; i++) r += ". ";
+      }
+      rows[0][0] = 'B';
+      rows[0][2 * (width - 1)] = 'B';
+      for (int i = 520; i < width && i <= 576; i += 8) rows[0][2 * i] = 'B';
+      rows[2][0] = 'S';
+      rows[2][1] = '1';
+      rows[3][0] = 'E';
+      std::string map = std::to_string(width) + " 4" + eol;
+      for (const std::string& r : rows) map += r + eol;
+      std::string printed;
+      ASSERT_EQ(Build(map, 1, &printed), 1);
 
-  // With two rows the cut-off rest is the second one.
-  ASSERT_EQ(Build("600 2\n" + row + "\n", 1, &printed), 1);
-  EXPECT_EQ(testkit::CountType(Ent_SavePoint), 88);
-  EXPECT_EQ(testkit::CountType(Ent_Player), 1);
-  EXPECT_EQ(testkit::OfType(Ent_Player)[0]->pos[1], 48.0f);
+      int kept = width < 512 ? width : 512;
+      EXPECT_EQ(printed.find("512") != std::string::npos, width > 512) << printed;
+      if (width > 512) {
+        EXPECT_NE(printed.find("data/level_00.txt"), std::string::npos) << printed;
+      }
+      // Floor tiles per row; a fifth count for any outside the kept cells.
+      int tiles[5] = {};
+      for (Entity* e : testkit::OfType(Ent_Floor)) {
+        int j = (int)e->pos[1] / 32;
+        tiles[e->pos[0] < kept * 32.0f && j >= 0 && j < 4 ? j : 4]++;
+      }
+      EXPECT_EQ(tiles[4], 0);
+      for (int j = 0; j < 4; j++) EXPECT_EQ(tiles[j], kept) << "row " << j;
+      std::vector<std::string> barrels;
+      for (Entity* e : testkit::OfType(Ent_Barrel)) barrels.push_back(testkit::Describe(e));
+      Names want = {"barrel@16,16"};
+      if (width <= 512) want.push_back("barrel@" + std::to_string(width * 32 - 16) + ",16");
+      EXPECT_EQ(barrels, want);
+      ASSERT_EQ(testkit::CountType(Ent_SavePoint), 1);
+      EXPECT_EQ(testkit::Describe(testkit::OfType(Ent_SavePoint)[0]), "savepoint@16,80");
+      ASSERT_EQ(testkit::CountType(Ent_ExitPoint), 1);
+      EXPECT_EQ(testkit::Describe(testkit::OfType(Ent_ExitPoint)[0]), "exitpoint@16,112");
+      EXPECT_EQ(testkit::Describe(testkit::OfType(Ent_Player)[0]), "player@16,80");
+    }
+  }
 }
 
 TEST_F(GameMap, HugeHeightStopsAtTheEndOfTheFile) {

@@ -147,10 +147,10 @@ static int LevelLint_Parse(LevelLint_Ctx* ctx, const std::vector<std::string>& l
   for (int j = 0; j < h; j++) {
     std::string row = j + 1 < (int)lines.size() ? lines[j + 1] : "";
     int line = j + 2;
-    if ((int)row.size() >= kMaxLine) {
+    if ((int)row.size() > kMaxLine) {
       ctx->out.push_back({line, kMaxLine + 1, LevelLint_Error,
                           LevelLint_Printf("the line is %d characters long; the loader reads "
-                                           "past %d as the next row",
+                                           "its first %d and drops the rest",
                                            (int)row.size(), kMaxLine)});
     }
     for (int i = 0; i < w && 2 * i < (int)row.size(); i++) {
