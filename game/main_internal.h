@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 // Makes SaveGame open its temporary file with open(path, mode) instead of
-// fopen (to aim it at a device or a full disk); null restores fopen.
+// making it afresh (to aim it at a device or a full disk); null restores that.
 void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
 
 #endif

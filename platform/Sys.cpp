@@ -1,11 +1,14 @@
 // Operating-system services below the window: memory that must not fail, and
 // replacing a file safely.
-// Depends on: the C library; fsync and rename (POSIX) or _commit and MoveFileExA (Windows).
+// Depends on: the C library; open, fsync and rename (POSIX) or _open, _commit
+// and MoveFileExA (Windows).
 #include "platform/Sys.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -34,6 +37,28 @@ static int Sys_SyncFile(FILE* f) {
 #endif
 }
 
+// A new, empty file at path that is this call's own: whatever lay there is
+// removed first, and the creation fails rather than open anything that appears
+// in between (a link is never followed). Null with errno set on failure.
+static FILE* Sys_CreateFresh(const char* path) {
+#ifdef _WIN32
+  _unlink(path);
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (fd >= 0 && !f) _close(fd);
+#else
+  if (unlink(path) != 0 && errno != ENOENT) return nullptr;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (fd >= 0 && !f) {
+    int err = errno;
+    close(fd);
+    errno = err;
+  }
+#endif
+  return f;
+}
+
 static int Sys_MoveOver(const char* from, const char* to) {
 #ifdef _WIN32
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -51,7 +76,13 @@ int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t 
 
   const char* failed = nullptr;
   int err = 0;
-  FILE* f = open ? open(tmp, "wb") : fopen(tmp, "wb");
+  FILE* f = nullptr;
+  if (open) {
+    remove(tmp);
+    f = open(tmp, "wb");
+  } else {
+    f = Sys_CreateFresh(tmp);
+  }
   if (!f) {
     failed = "cannot create";
     err = errno;

@@ -13,9 +13,11 @@
 void* Sys_Alloc(const char* func, size_t size);
 
 // Gives path the content data[0, len) through "<path>.tmp" in the same folder:
+// a stale one removed, the file made afresh (never through a link, mode 0600),
 // written, flushed to the disk, then moved over path in one step, so path holds
-// its old content or the whole new one whenever the program stops. open (null:
-// fopen) opens the temporary file. 1 on success; 0 on any failure, with the line
+// its old content or the whole new one whenever the program stops; a link at
+// path is replaced, not followed. open (null: the fresh file) opens the
+// temporary file instead, for tests. 1 on success; 0 on any failure, with the line
 // "<who>: <path>.tmp: <what failed> (<reason>); <path> keeps its old content."
 // printed, path untouched and the temporary file removed.
 int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,

@@ -199,6 +199,48 @@ TEST_F(SaveFile, SaveReplacesTheOldSaveAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(Exists(save + ".tmp"));
 }
 
+// Whatever lies at the temporary file's name or the save's own is replaced,
+// never written through: the file it leads to keeps its bytes.
+TEST_F(SaveFile, LinksAreReplacedNotFollowed) {
+  const Bytes precious = {'k', 'e', 'e', 'p'};
+  const std::string target = dir + "/elsewhere";
+  struct Case {
+    const char* what;
+    std::string at;  // the name that leads elsewhere
+    bool symbolic;   // else a hard link
+    bool dangling;   // the link's target does not exist
+  } cases[] = {
+      {"temporary file a symbolic link", save + ".tmp", true, false},
+      {"temporary file a dangling symbolic link", save + ".tmp", true, true},
+      {"temporary file a hard link", save + ".tmp", false, false},
+      {"save a symbolic link", save, true, false},
+      {"save a dangling symbolic link", save, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove(save.c_str());
+    remove((save + ".tmp").c_str());
+    remove(target.c_str());
+    if (!c.dangling) Write(target, precious);
+    ASSERT_EQ(
+        c.symbolic ? symlink(target.c_str(), c.at.c_str()) : link(target.c_str(), c.at.c_str()), 0);
+    game_level = 5;
+    game_level_point = 2;
+    EXPECT_EQ(SaveGame(save.c_str()), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(save.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Read(save), (Bytes{5, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_FALSE(Exists(save + ".tmp"));
+    if (c.dangling) {
+      EXPECT_FALSE(Exists(target));
+    } else {
+      EXPECT_EQ(Read(target), precious);
+    }
+  }
+}
+
 // A disk with room for a name but none for data: the file is created (or
 // truncated) as fopen would, and the stream handed back is /dev/full's, which
 // accepts the buffered write and fails the flush with ENOSPC.
