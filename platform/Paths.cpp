@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -37,13 +38,20 @@ static int Paths_MakeDir(const std::string& path) {
 #endif
 }
 
-// Makes path and every missing folder above it; 0 (errno set) on failure.
-static int Paths_MakeDirs(const std::string& path) {
+// Makes path and every missing folder above it; 0 on failure, with the folder
+// that could not be made in *failed and errno that of the call that failed.
+static int Paths_MakeDirs(const std::string& path, std::string* failed) {
   for (size_t at = 1; at <= path.size(); at++) {
     if (at < path.size() && path[at] != '/') continue;
     std::string part = path.substr(0, at);
     if (Paths_IsDir(part)) continue;
-    if (Paths_MakeDir(part) != 0 && !(errno == EEXIST && Paths_IsDir(part))) return 0;
+    if (Paths_MakeDir(part) == 0) continue;
+    int err = errno;
+    // Made meanwhile by another run of the game.
+    if (err == EEXIST && Paths_IsDir(part)) continue;
+    *failed = part;
+    errno = err;
+    return 0;
   }
   return 1;
 }
@@ -80,20 +88,41 @@ const char* Paths_Data(const char* name, char* out, size_t size) {
   return out;
 }
 
-int Paths_UserDir(const char* game, char* out, size_t size) {
+// One choice of the player's folder: the variable it comes from and the folder.
+struct PathsChoice {
+  const char* var;
   std::string dir;
+};
+
+// The player's folders in the order they are to be tried: from XDG_DATA_HOME,
+// then from HOME.
+static std::vector<PathsChoice> Paths_UserDirs(const char* game) {
+  std::vector<PathsChoice> dirs;
   const char* xdg = getenv("XDG_DATA_HOME");
   const char* home = getenv("HOME");
   // Relative values are to be ignored: they would depend on where the game starts.
-  if (xdg && xdg[0] == '/')
-    dir = std::string(xdg) + "/" + game;
-  else if (home && home[0])
-    dir = std::string(home) + "/.local/share/" + game;
-  else
-    return 0;
-  if (dir.size() + 1 > size) return 0;
-  memcpy(out, dir.c_str(), dir.size() + 1);
-  return 1;
+  if (xdg && xdg[0] == '/') dirs.push_back({"XDG_DATA_HOME", std::string(xdg) + "/" + game});
+  if (home && home[0]) dirs.push_back({"HOME", std::string(home) + "/.local/share/" + game});
+  return dirs;
+}
+
+// Whether a choice fits in a path of limit bytes; when not, a line says it is skipped.
+static bool Paths_Fits(const char* who, const PathsChoice& c, size_t limit) {
+  if (c.dir.size() < limit) return true;
+  printf(
+      "%s: the folder %s gives is %zu characters long, more than the %zu a path may "
+      "have; it is skipped.\n",
+      who, c.var, c.dir.size(), limit - 1);
+  return false;
+}
+
+int Paths_UserDir(const char* game, char* out, size_t size) {
+  for (const PathsChoice& c : Paths_UserDirs(game)) {
+    if (!Paths_Fits("Paths_UserDir", c, size < PATH_MAX ? size : PATH_MAX)) continue;
+    memcpy(out, c.dir.c_str(), c.dir.size() + 1);
+    return 1;
+  }
+  return 0;
 }
 
 int Paths_FindData(const char* installed, const char* env) {
@@ -106,27 +135,63 @@ int Paths_FindData(const char* installed, const char* env) {
     dir = installed;
     if (dir.empty() || dir[0] != '/') dir = Paths_ProgramDir() + "/" + dir;
   }
-  if (!Paths_IsDir(dir)) {
-    printf("Paths_FindData: no data folder: none in the working directory, and %s is not one.\n",
-           dir.c_str());
+  struct stat st;
+  int found = stat(dir.c_str(), &st) == 0;
+  if (!found || !S_ISDIR(st.st_mode)) {
+    const char* why = found ? "not a folder" : strerror(errno);
+    printf(
+        "Paths_FindData: no data folder: none in the working directory, and %s is not one "
+        "(%s).\n",
+        dir.c_str(), why);
     return 0;
   }
   Paths_SetDataDir(dir.c_str());
   return 1;
 }
 
+// Why part, which mkdir refused with err, cannot be made, for a line.
+static std::string Paths_MakeFailure(const std::string& part, int err) {
+  std::string why = "cannot make " + part + " (" + strerror(err) + ")";
+  struct stat st;
+  if (err == EEXIST && lstat(part.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      why += ", a link to something that does not exist";
+    else if (!S_ISDIR(st.st_mode))
+      why += ", a file that is not a folder";
+  }
+  return why;
+}
+
 int Paths_Launch(const char* game, const char* installed, const char* env) {
   if (Paths_IsDir("data")) return 0;
   Paths_FindData(installed, env);
-  char dir[PATH_MAX];
-  if (!Paths_UserDir(game, dir, sizeof(dir))) {
+  std::vector<PathsChoice> dirs = Paths_UserDirs(game);
+  if (dirs.empty()) {
     printf("Paths_Launch: neither XDG_DATA_HOME nor HOME names a folder; files stay here.\n");
     return 0;
   }
-  if (!Paths_MakeDirs(dir) || chdir(dir) != 0) {
-    printf("Paths_Launch: cannot use the folder %s: %s; files stay here.\n", dir, strerror(errno));
+  for (size_t k = 0; k < dirs.size(); k++) {
+    if (!Paths_Fits("Paths_Launch", dirs[k], PATH_MAX)) continue;
+    const char* dir = dirs[k].dir.c_str();
+    std::string failed, why;
+    if (!Paths_MakeDirs(dirs[k].dir, &failed)) {
+      int err = errno;
+      why = Paths_MakeFailure(failed, err);
+      // A name longer than the system takes: as with a path too long, the next choice.
+      if (err == ENAMETOOLONG && k + 1 < dirs.size()) {
+        printf("Paths_Launch: the folder %s gives cannot be used: %s; it is skipped.\n",
+               dirs[k].var, why.c_str());
+        continue;
+      }
+    } else if (chdir(dir) != 0) {
+      why = std::string("cannot enter it (") + strerror(errno) + ")";
+    } else {
+      printf("Paths_Launch: the save file and screenshots go in %s\n", dir);
+      return 1;
+    }
+    printf("Paths_Launch: cannot use the folder %s: %s; files stay here.\n", dir, why.c_str());
     return 0;
   }
-  printf("Paths_Launch: the save file and screenshots go in %s\n", dir);
-  return 1;
+  printf("Paths_Launch: no folder for the player's files can be used; files stay here.\n");
+  return 0;
 }

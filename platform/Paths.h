@@ -17,8 +17,9 @@ void Paths_SetDataDir(const char* dir);
 const char* Paths_Data(const char* name, char* out, size_t size);
 
 // The player's folder for the game: $XDG_DATA_HOME/<game>, or
-// $HOME/.local/share/<game> when XDG_DATA_HOME is unset, empty or relative.
-// Written to out; 0 when neither variable gives one or it does not fit.
+// $HOME/.local/share/<game> when XDG_DATA_HOME is unset, empty, relative or
+// gives a path longer than the system allows or size holds (a line printed).
+// Written to out; 0 when neither variable gives one that fits.
 int Paths_UserDir(const char* game, char* out, size_t size);
 
 // For a program that may run from any folder: when the working directory has
@@ -29,9 +30,10 @@ int Paths_FindData(const char* installed, const char* env);
 
 // The installed game's start: when the working directory has no "data" folder,
 // finds the data (Paths_FindData) and makes the player's folder, created if
-// missing, the working directory, where the save file and screenshots go.
-// 1 after moving there; 0 when the run stays where it is (a source-tree run,
-// or the folder cannot be made, line printed).
+// missing, the working directory, where the save file and screenshots go; a
+// folder from XDG_DATA_HOME with a name too long for the system gives way to
+// the one from HOME. 1 after moving there; 0 when the run stays where it is (a
+// source-tree run, or the folder cannot be made: a line with the reason).
 int Paths_Launch(const char* game, const char* installed, const char* env);
 
 #endif

@@ -62,26 +62,42 @@ TEST(Paths, DataNamesFollowTheDataFolderOtherNamesStay) {
 TEST(Paths, PlayersFolderFromTheEnvironment) {
   std::string xdg0 = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
   std::string home0 = getenv("HOME") ? getenv("HOME") : "";
+  // Longer than the system's path limit, as a deep folder tree can be.
+  const std::string deep = "/" + std::string(5506, 'x');
+  const char* skip_xdg = "the folder XDG_DATA_HOME gives is 5518 characters long, more than the";
+  const char* skip_home = "the folder HOME gives is 5531 characters long";
   // clang-format off
-  struct Case { const char* xdg; const char* home; const char* dir; } cases[] = {
-      {"/x/share", "/home/p", "/x/share/dark-rooms"},
-      {nullptr, "/home/p", "/home/p/.local/share/dark-rooms"},
-      {"", "/home/p", "/home/p/.local/share/dark-rooms"},
-      {"rel/share", "/home/p", "/home/p/.local/share/dark-rooms"},  // relative: ignored
-      {"/x/share", nullptr, "/x/share/dark-rooms"},
-      {nullptr, nullptr, nullptr},
-      {nullptr, "", nullptr},
+  struct Case { const char* xdg; const char* home; const char* dir; const char* said; } cases[] = {
+      {"/x/share", "/home/p", "/x/share/dark-rooms", ""},
+      {nullptr, "/home/p", "/home/p/.local/share/dark-rooms", ""},
+      {"", "/home/p", "/home/p/.local/share/dark-rooms", ""},
+      {"rel/share", "/home/p", "/home/p/.local/share/dark-rooms", ""},  // relative: ignored
+      {"/x/share", nullptr, "/x/share/dark-rooms", ""},
+      {nullptr, nullptr, nullptr, ""},
+      {nullptr, "", nullptr, ""},
+      {deep.c_str(), "/home/p", "/home/p/.local/share/dark-rooms", skip_xdg},
+      {deep.c_str(), nullptr, nullptr, skip_xdg},
+      {"/x/share", deep.c_str(), "/x/share/dark-rooms", ""},  // never needed, never named
+      {nullptr, deep.c_str(), nullptr, skip_home},
   };
   // clang-format on
   for (const Case& c : cases) {
     Env("XDG_DATA_HOME", c.xdg);
     Env("HOME", c.home);
     char out[PATH_MAX];
+    testing::internal::CaptureStdout();
     int ok = Paths_UserDir("dark-rooms", out, sizeof out);
-    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    std::string said = testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)").substr(0, 20) + " " +
+                 std::string(c.home ? c.home : "(unset)").substr(0, 20));
     EXPECT_EQ(ok, c.dir != nullptr);
     if (ok && c.dir) {
       EXPECT_EQ(std::string(out), c.dir);
+    }
+    if (c.said[0]) {
+      EXPECT_EQ(said.rfind(std::string("Paths_UserDir: ") + c.said, 0), 0u) << said;
+    } else {
+      EXPECT_EQ(said, "");
     }
   }
   Env("XDG_DATA_HOME", xdg0.empty() ? nullptr : xdg0.c_str());
@@ -156,6 +172,51 @@ TEST_F(Launch, WithoutAnyDataItStillKeepsThePlayersFilesInTheirFolder) {
   EXPECT_EQ(Data("data/logo.bmp"), "data/logo.bmp");
 }
 
+// An XDG_DATA_HOME the system cannot take, by its whole length or by one name
+// in it, gives way to HOME, and the line names the one skipped.
+TEST_F(Launch, AnXdgFolderTooLongForTheSystemFallsBackToHome) {
+  std::string user = root + "/home/.local/share/dark-rooms";
+  struct Case {
+    std::string xdg;
+    const char* said;
+  } cases[] = {
+      {"/" + std::string(5506, 'x'),
+       "Paths_Launch: the folder XDG_DATA_HOME gives is 5518 characters long"},
+      {root + "/" + std::string(300, 'n'),
+       "Paths_Launch: the folder XDG_DATA_HOME gives cannot be used: cannot make"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_EQ(chdir(start.c_str()), 0);
+    setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Paths_Launch("dark-rooms", "/nowhere", "TEST_PATHS_DATA"), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_NE(out.find("go in " + user + "\n"), std::string::npos) << out;
+    EXPECT_EQ(Cwd(), user);
+  }
+}
+
+// A dangling link where the player's folder should be: the line gives the
+// reason mkdir gave, not the missing target's.
+TEST_F(Launch, ADanglingLinkInPlaceOfTheFolderIsNamedAsIt) {
+  std::string share = root + "/home/.local/share";
+  ASSERT_EQ(system(("mkdir -p '" + share + "'").c_str()), 0);
+  ASSERT_EQ(symlink((root + "/gone").c_str(), (share + "/dark-rooms").c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Paths_Launch("dark-rooms", "/nowhere", "TEST_PATHS_DATA"), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Paths_Launch: cannot use the folder " + share + "/dark-rooms: cannot make " +
+                     share +
+                     "/dark-rooms (File exists), a link to something that does not "
+                     "exist; files stay here.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Cwd(), start);
+  EXPECT_FALSE(IsDir(root + "/gone"));
+}
+
 TEST_F(Launch, AFolderThatCannotBeMadeKeepsTheRunWhereItIs) {
   // HOME is a file: nothing can be made under it.
   FILE* f = fopen((root + "/home").c_str(), "w");
@@ -166,7 +227,11 @@ TEST_F(Launch, AFolderThatCannotBeMadeKeepsTheRunWhereItIs) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Paths_Launch("dark-rooms", "/nowhere", "TEST_PATHS_DATA"), 0);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("Paths_Launch: cannot use the folder"), std::string::npos) << out;
+  EXPECT_NE(out.find("Paths_Launch: cannot use the folder " + root +
+                     "/home/.local/share/dark-rooms: cannot make " + root +
+                     "/home (File exists), a file that is not a folder; files stay here.\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(Cwd(), start);
   EXPECT_EQ(Data("data/logo.bmp"), start + "/mydata/logo.bmp");
 }
