@@ -493,11 +493,13 @@ TEST_F(Checker, LintExitStatusCountsErrorsAndWithWerrorWarnings) {
   const char* bin = getenv("GAME_BINARY_DIR");
   const char* src = getenv("GAME_SOURCE_DIR");
   if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
+  // The barrel stands aside, so the exit can be walked to.
   File("warn.txt",
-       "9 5\n"
+       "9 6\n"
        "# # # # # # # # # \n"
        "# # # # # # # # # \n"
-       "# # S1. B . E # # \n"
+       "# # S1. . . E # # \n"
+       "# # . . . B . # # \n"
        "# # # # # # # # # \n"
        "# # # # # # # # # \n");
   File("bad.txt", "9\n");

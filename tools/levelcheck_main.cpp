@@ -2,13 +2,14 @@
 // whether the level was completed, after how many steps, and if not, why.
 //
 //   levelcheck [-seed N] [-trace] FILE...   check recordings named level_NN_P.txt
-//   levelcheck -lint [-Werror] LEVEL.txt...  findings in the compiler's file:line:col form
+//   levelcheck -lint [-Werror] [-Wall] LEVEL.txt...  findings in the compiler's file:line:col form
 //   levelcheck -slack [-window N] FILE...    how many steps each run may be off
 //   levelcheck -widen FILE...                rewrite runs to the middle of what completes
 //   levelcheck -map LEVEL POINT FILE.png     the whole level as the game draws it
 //   levelcheck -map-full LEVEL POINT FILE.png    the same at full light
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
 //   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
+//   levelcheck -solve LEVEL [POINT]          fewest pushes to the exit, and what else to know
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
@@ -34,6 +35,7 @@
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"
 #include "tools/levelmap.h"
+#include "tools/levelsolve.h"
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
@@ -201,13 +203,16 @@ static int LevelCheck_ReplayCommand(int argc, char** argv) {
   return passed == files ? 0 : 1;
 }
 
-// [-Werror] FILE...: lints each level file; 1 when an error (with -Werror, or
-// a warning) was found, 2 for an unknown option or no file.
+// [-Werror] [-Wall] FILE...: lints each level file (-Wall: with the notes);
+// 1 when an error (with -Werror, or a warning) was found, 2 for an unknown
+// option or no file.
 static int LevelCheck_LintCommand(int argc, char** argv) {
-  int werror = 0, files = 0, errors = 0, warnings = 0;
+  int werror = 0, wall = 0, files = 0, errors = 0, warnings = 0;
   for (int i = 0; i < argc; i++) {
     if (strcmp(argv[i], "-Werror") == 0) {
       werror = 1;
+    } else if (strcmp(argv[i], "-Wall") == 0) {
+      wall = 1;
     } else if (argv[i][0] == '-') {
       return 2;
     }
@@ -215,11 +220,11 @@ static int LevelCheck_LintCommand(int argc, char** argv) {
   for (int i = 0; i < argc; i++) {
     if (argv[i][0] == '-') continue;
     files++;
-    for (const LevelLint_Finding& f : LevelLint_Check(argv[i])) {
+    for (const LevelLint_Finding& f : LevelLint_Check(argv[i], wall)) {
       printf("%s\n", LevelLint_Format(argv[i], f).c_str());
       if (f.severity == LevelLint_Error) {
         errors++;
-      } else {
+      } else if (f.severity == LevelLint_Warning) {
         warnings++;
       }
     }
@@ -299,6 +304,70 @@ static int LevelCheck_SlackCommand(int argc, char** argv) {
     }
   }
   if (files == 0) return 2;
+  return ok ? 0 : 1;
+}
+
+// A level given as an index ("7") or a file's path.
+static std::string LevelCheck_LevelFile(const char* level) {
+  if (strspn(level, "0123456789") == strlen(level) && *level) {
+    char fname[64];
+    snprintf(fname, sizeof(fname), "data/level_%02d.txt", atoi(level));
+    return fname;
+  }
+  return level;
+}
+
+// [-states N] [-time S] LEVEL [POINT]: solves the segment from POINT, or
+// from every save point of the level; 0 when each was solved, 1 when one has
+// no solution or the search stopped on a limit, 2 for a usage error.
+static int LevelCheck_SolveCommand(int argc, char** argv) {
+  LevelSolve_Limits lim;
+  std::vector<const char*> rest;
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "-states") == 0 && i + 1 < argc && atol(argv[i + 1]) > 0) {
+      lim.states = atol(argv[++i]);
+    } else if (strcmp(argv[i], "-time") == 0 && i + 1 < argc && atof(argv[i + 1]) > 0) {
+      lim.seconds = atof(argv[++i]);
+    } else if (argv[i][0] == '-') {
+      return 2;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (rest.empty() || rest.size() > 2) return 2;
+  std::string fname = LevelCheck_LevelFile(rest[0]);
+  std::vector<int> points;
+  if (rest.size() == 2) {
+    if (strspn(rest[1], "0123456789") != strlen(rest[1]) || !*rest[1]) return 2;
+    points.push_back(atoi(rest[1]));
+  } else {
+    LevelSolve_Model m;
+    std::string why;
+    if (LevelSolve_Load(fname.c_str(), 1, &m, &why) == 0) {
+      printf("levelcheck: %s: %s.\n", fname.c_str(), why.c_str());
+      return 1;
+    }
+    for (int n = 0; n < 10; n++)
+      if (m.point_cells[n] >= 0) points.push_back(n);
+    if (points.empty()) {
+      printf("levelcheck: %s: no save point to start from.\n", fname.c_str());
+      return 1;
+    }
+  }
+  int ok = 1;
+  for (int point : points) {
+    LevelSolve_Model m;
+    std::string why;
+    if (LevelSolve_Load(fname.c_str(), point, &m, &why) != 1) {
+      printf("levelcheck: %s: %s.\n", fname.c_str(), why.c_str());
+      ok = 0;
+      continue;
+    }
+    LevelSolve_Findings f = LevelSolve_Analyse(m, lim, LevelSolve_AskAll);
+    std::string name = fname + " from S" + std::to_string(point);
+    printf("%s", LevelSolve_Report(name.c_str(), m, f).c_str());
+    if (f.best.status != LevelSolve_Solved) ok = 0;
+  }
   return ok ? 0 : 1;
 }
 
@@ -385,13 +454,14 @@ struct LevelCheck_Command {
 
 // clang-format off
 static const LevelCheck_Command kCommands[] = {
-    {"-lint",   1, LevelCheck_LintCommand,   "-lint [-Werror] data/level_NN.txt..."},
+    {"-lint",   1, LevelCheck_LintCommand,   "-lint [-Werror] [-Wall] data/level_NN.txt..."},
     {"-slack",  1, LevelCheck_SlackCommand,  "-slack [-window N] level_NN_P.txt..."},
     {"-map",      3, LevelCheck_MapLitCommand,  "-map LEVEL POINT picture.png"},
     {"-map-full", 3, LevelCheck_MapFullCommand, "-map-full LEVEL POINT picture.png"},
     {"-widen",  1, LevelCheck_WidenCommand,  "-widen level_NN_P.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
+    {"-solve",  1, LevelCheck_SolveCommand,  "-solve [-states N] [-time S] LEVEL [POINT]"},
     {"--help",    0, LevelCheck_HelpCommand,    "--help | --version"},
     {"--version", 0, LevelCheck_VersionCommand, nullptr},
 };

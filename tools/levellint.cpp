@@ -19,6 +19,7 @@
 #include "platform/Anim.h"
 #include "platform/Draw.h"
 #include "tools/levelcheck.h"
+#include "tools/levelsolve.h"
 
 constexpr int kCell = 32;
 constexpr int kMaxCells = 512;  // a row is read as at most 1024 characters
@@ -484,9 +485,51 @@ static void LevelLint_Sight(LevelLint_Ctx* ctx) {
   }
 }
 
+// ---------------------------------------------------------------- the solver
+
+// Every segment solved on the cell model: one that cannot be finished is an
+// error; with notes, a segment where no push can go wrong and the plain plan
+// works is noted.
+static void LevelLint_Solve(LevelLint_Ctx* ctx, int notes) {
+  LevelSolve_Limits lim;
+  lim.states = LevelLint_SolveStates;
+  lim.seconds = LevelLint_SolveSeconds;
+  for (int n = 0; n < 10; n++) {
+    LevelSolve_Model m;
+    if (LevelSolve_Load(ctx->fname, n, &m, nullptr) != 1) continue;
+    int ask = notes ? LevelSolve_AskTraps | LevelSolve_AskGreedy : 0;
+    LevelSolve_Findings f = LevelSolve_Analyse(m, lim, ask);
+    int i = 0, j = 0;
+    LevelSolve_CellXY(m, m.start, &i, &j);
+    const LevelSolve_Result& r = f.best;
+    if (r.status == LevelSolve_NoSolution) {
+      ctx->Add(i, j, LevelLint_Error,
+               LevelLint_Printf("no solution from S%d: on the cells, no order of pushes opens a "
+                                "way to the exit; run levelcheck -solve to see what is reached",
+                                n));
+      continue;
+    }
+    if (r.status != LevelSolve_Solved) {
+      ctx->Add(i, j, LevelLint_Warning,
+               LevelLint_Printf("the solver stopped at its %s from S%d after %ld states: run "
+                                "levelcheck -solve to search further",
+                                r.status == LevelSolve_StateBudget ? "state budget" : "time limit",
+                                n, r.states));
+      continue;
+    }
+    if (notes && f.traps == 0 && f.traps_complete && f.greedy) {
+      ctx->Add(i, j, LevelLint_Note,
+               LevelLint_Printf("no decision to make from S%d: no push loses the segment, and "
+                                "pushing the nearest barrel into the nearest pit on the way "
+                                "finishes it",
+                                n));
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the whole check
 
-std::vector<LevelLint_Finding> LevelLint_Check(const char* fname) {
+std::vector<LevelLint_Finding> LevelLint_Check(const char* fname, int notes) {
   LevelLint_Ctx ctx;
   ctx.fname = fname;
   std::vector<std::string> lines;
@@ -500,6 +543,10 @@ std::vector<LevelLint_Finding> LevelLint_Check(const char* fname) {
     LevelLint_Reach(&ctx);
     LevelLint_BarrelRooms(&ctx);
     LevelLint_Sight(&ctx);
+    // A map with errors of form would only add noise.
+    int errors = 0;
+    for (const LevelLint_Finding& f : ctx.out) errors += f.severity == LevelLint_Error;
+    if (!errors) LevelLint_Solve(&ctx, notes);
   }
   std::stable_sort(ctx.out.begin(), ctx.out.end(),
                    [](const LevelLint_Finding& a, const LevelLint_Finding& b) {
@@ -510,5 +557,8 @@ std::vector<LevelLint_Finding> LevelLint_Check(const char* fname) {
 
 std::string LevelLint_Format(const char* fname, const LevelLint_Finding& f) {
   return LevelLint_Printf("%s:%d:%d: %s: %s", fname, f.line, f.col,
-                          f.severity == LevelLint_Error ? "error" : "warning", f.text.c_str());
+                          f.severity == LevelLint_Error  ? "error"
+                          : f.severity == LevelLint_Note ? "note"
+                                                         : "warning",
+                          f.text.c_str());
 }
