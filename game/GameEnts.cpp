@@ -429,6 +429,12 @@ void barrel_proc(Entity* e, int ft) {
   }
 }
 
+// The player is dead; the first cause in a step is the one the message names.
+static void GameEnts_Killed(int cause) {
+  if (game_level_reset != GameLevelReset_Died) game_death_cause = cause;
+  game_level_reset = GameLevelReset_Died;
+}
+
 void hole_spiked_overlap(Entity* e1, Entity* e2) {
   if (e2->type == Ent_Barrel) {
     // Cleared first so that a second barrel in this pass finds a dead trigger.
@@ -441,7 +447,7 @@ void hole_spiked_overlap(Entity* e1, Entity* e2) {
     GameEnts_Spawn(ent_player_broken, e2);
     GameEnts_SoundAt(snd_burn, e2);
     GameLib_DelEntity(e2);
-    game_level_reset = GameLevelReset_Died;
+    GameEnts_Killed(GameDeath_Spikes);
   }
 }
 
@@ -453,7 +459,7 @@ void hole_lava_overlap(Entity* e1, Entity* e2) {
     GameEnts_SoundAt(snd_burn, e2);
   } else if (e2->type == Ent_Player) {
     GameLib_DelEntity(e2);
-    game_level_reset = GameLevelReset_Died;
+    GameEnts_Killed(GameDeath_Lava);
     GameEnts_Spawn(ent_fire, e2);
     GameEnts_SoundAt(snd_burn, e2);
   }
@@ -468,7 +474,7 @@ int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
     GameEnts_Spawn(ent_player_broken, e2);
     GameLib_DelEntity(e2);
     GameEnts_SoundAt(snd_burn, e2);
-    game_level_reset = GameLevelReset_Died;
+    GameEnts_Killed(GameDeath_Arrow);
   }
   GameLib_DelEntity(e1);
   GameEnts_SoundAt(snd_arrowhit, e1);

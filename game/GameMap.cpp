@@ -179,10 +179,19 @@ static void GameMapAux_ListSavePoints(FILE* f, const char* filename, char* line,
   }
 }
 
+// Opens level `level`'s file where the data lies; null when there is none.
+static FILE* GameMapAux_OpenLevel(int level, char* filename, size_t size) {
+  snprintf(filename, size, "data/level_%02d.txt", level);
+  char path[4096];
+  const char* file = Paths_Data(filename, path, sizeof path);
+  return file ? fopen(file, "r") : nullptr;
+}
+
 int GameMap_HasSavePoint(int level, int point) {
   char filename[64];
-  snprintf(filename, sizeof(filename), "data/level_%02d.txt", level);
-  FILE* f = fopen(filename, "r");
+  // Through the data folder, as the build does: an installed game's working
+  // directory is the player's folder, which holds no levels.
+  FILE* f = GameMapAux_OpenLevel(level, filename, sizeof filename);
   if (!f) return -1;
   char line[kLineChars + 1];
   line[kLineChars] = 0;
@@ -193,6 +202,29 @@ int GameMap_HasSavePoint(int level, int point) {
     if (p == point) return 1;
   }
   return 0;
+}
+
+int GameMap_LevelName(int level, char* out, size_t size) {
+  if (size == 0) return 0;
+  out[0] = 0;
+  char filename[64];
+  FILE* f = level >= 0 ? GameMapAux_OpenLevel(level, filename, sizeof filename) : nullptr;
+  if (!f) return 0;
+  char line[kLineChars + 1];
+  line[kLineChars] = 0;
+  Aux_Linea(f, line);
+  fclose(f);
+  // Past the two sizes: the loader reads no further on the first line.
+  int skip = 0, width = 0, height = 0;
+  if (sscanf(line, "%d %d%n", &width, &height, &skip) != 2) return 1;
+  const char* p = line + skip;
+  while (*p == ' ' || *p == '\t') p++;
+  size_t n = 0;
+  for (; *p && n + 1 < size && n < GameMap_MaxNameChars; p++)
+    out[n++] = (*p >= 32 && *p < 127) ? *p : '?';
+  while (n > 0 && out[n - 1] == ' ') n--;
+  out[n] = 0;
+  return 1;
 }
 
 int GameMap_CreateLevel(int level, int point) {

@@ -4,6 +4,7 @@
 #ifndef GAME_GAMEMAP_H
 #define GAME_GAMEMAP_H
 
+#include <stddef.h>
 #include <stdio.h>
 
 #include "physics/Entity.h"
@@ -20,6 +21,15 @@ int GameMap_CreateLevelFile(const char* filename, int point);
 
 // Whether level `level` has save point `point`: 1 yes, 0 no, -1 no file. Builds nothing.
 int GameMap_HasSavePoint(int level, int point);
+
+// Longest level name kept, in characters.
+constexpr size_t GameMap_MaxNameChars = 40;
+
+// The name of level `level`: what its first line holds after the width and
+// the height ("18 16 First Steps"), blanks trimmed, cut to
+// GameMap_MaxNameChars, anything unprintable as '?'. Writes it to out ("" when
+// the line names none) and returns 1; 0 (out "") when the level has no file.
+int GameMap_LevelName(int level, char* out, size_t size);
 
 // Copies template `ent` to the centre of cell (i, j) and adds it to the world;
 // returns the copy.

@@ -20,6 +20,7 @@
 int game_level = 0;
 int game_level_point = 1;
 int game_level_reset = GameLevelReset_Playing;
+int game_death_cause = GameDeath_None;
 
 int play = 0;
 int game_started = 0;

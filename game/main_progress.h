@@ -11,8 +11,17 @@ enum GameLevelReset {
   GameLevelReset_GameFinished = 3
 };
 
+// Values of game_death_cause: what killed the player.
+enum GameDeath {
+  GameDeath_None = 0,
+  GameDeath_Arrow = 1,
+  GameDeath_Spikes = 2,
+  GameDeath_Lava = 3
+};
+
 extern int game_level;        // index of the current level, from 0
 extern int game_level_point;  // save point the level is built at
 extern int game_level_reset;  // a GameLevelReset
+extern int game_death_cause;  // a GameDeath: the first thing that killed, since the last build
 
 #endif

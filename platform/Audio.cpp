@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "platform/Sys.h"
 
 #include "platform/Paths.h"
@@ -54,6 +56,10 @@ static int _device_open = 0;  // the callback runs on the audio thread
 static int _mixing = 0;       // someone calls the callback: device or offline
 
 constexpr int kMixerClamp = 16384;  // half scale: loud overlaps saturate here
+
+// The player's volume over the whole mix, 0 to 256 (256 leaves every sample as
+// mixed). Written by the main thread, read once per device buffer.
+static std::atomic<int> _master{256};
 
 // Volume 0..1 to 0..255, truncated toward zero. Out of range gains stick at
 // the nearest end instead of wrapping round in 8 bits (1.01 would be 1).
@@ -201,6 +207,21 @@ void Audio_MixerCallback(void* udata, unsigned char* stream, int l) {
     prevchan = chan;
     chan = next;
   }
+
+  // After the clamp, so the mix saturates as it always has and only gets quieter.
+  int master = _master.load(std::memory_order_relaxed);
+  if (master < 256) {
+    for (int i = 0; i < 2 * len; i++) out[i] = (Sint16)((out[i] * master) >> 8);
+  }
+}
+
+void Audio_SetMasterVolume(float vol) {
+  int m = !(vol > 0.0f) ? 0 : vol >= 1.0f ? 256 : (int)(vol * 256.0f + 0.5f);
+  _master.store(m, std::memory_order_relaxed);
+}
+
+float Audio_GetMasterVolume() {
+  return _master.load(std::memory_order_relaxed) / 256.0f;
 }
 
 static unsigned Audio_U16(const unsigned char* p) {

@@ -58,6 +58,14 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol);
 // and retires the sounds that finished in the previous call. udata is unused.
 void Audio_MixerCallback(void* udata, unsigned char* stream, int len);
 
+// Scales the whole mix by vol, 0 (silence) to 1 (as mixed, the default),
+// held at the nearest end outside that; rounded to 1/256. Takes effect from
+// the next device buffer. Sounds still play (and end) while it is 0.
+void Audio_SetMasterVolume(float vol);
+
+// The scale set by Audio_SetMasterVolume, as the mixer applies it (k / 256).
+float Audio_GetMasterVolume();
+
 // Opens the mixer without a device: Audio_PlaySound then queues sounds that
 // the caller mixes by calling Audio_MixerCallback itself (offline rendering,
 // tests). Does nothing once the device is open.

@@ -64,6 +64,34 @@ TEST_F(AudioMixer, FirstFrameOfTheMix) {
   }
 }
 
+// The player's volume scales the mix after the half-scale clamp: full volume
+// leaves every sample as it was, and the clamped sum only gets quieter.
+TEST_F(AudioMixer, MasterVolumeScalesTheClampedMix) {
+  // clang-format off
+  struct Case { float master; int16_t sample; int voices; int16_t out; } cases[] = {
+      {1.0f, 256, 1, 255},     {0.5f, 256, 1, 127},  {0.0f, 256, 1, 0},
+      {0.7f, -256, 1, -179},   // 179 / 256 of -255 is -178.3: toward minus infinity
+      {0.5f, 12000, 2, 8192},  // 16384 clamped first, then halved
+      {2.0f, 256, 1, 255},     {-1.0f, 256, 1, 0},  // held at the ends
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.master);
+    ASSERT_TRUE(AudioTestDrain());
+    Audio_SetMasterVolume(c.master);
+    for (int v = 0; v < c.voices; v++) {
+      AudioSnd snd = AudioTestSound("m" + std::to_string(v) + ".wav", {c.sample});
+      ASSERT_NE(snd, nullptr);
+      Audio_PlaySound(snd, 1, 1);
+    }
+    std::vector<int16_t> out = AudioTestMix(2);
+    EXPECT_EQ(out[0], c.out);
+    EXPECT_EQ(out[1], c.out);
+  }
+  Audio_SetMasterVolume(1.0f);
+  EXPECT_EQ(Audio_GetMasterVolume(), 1.0f);
+}
+
 TEST_F(AudioMixer, NothingPlayingGivesSilenceOverTheWholeBuffer) {
   // An odd byte count still clears every byte.
   for (int bytes : {4096, 4099, 2, 0}) {
