@@ -6,6 +6,8 @@
 // Depends on: GameLib (registry), GameEnts (templates).
 #include "game/GameMap.h"
 
+#include <errno.h>
+
 #include <vector>
 
 #include "engine/GameLib.h"
@@ -236,8 +238,9 @@ int GameMap_CreateLevel(int level, int point) {
 int GameMap_CreateLevelFile(const char* filename, int point) {
   char path[4096];
   const char* file = Paths_Data(filename, path, sizeof path);
+  if (!file) errno = ENAMETOOLONG;
   FILE* f = file ? fopen(file, "r") : nullptr;
-  if (!f) return 0;
+  if (!f) return 0;  // errno says why, for the caller's line
 
   GameLib_DelEnts();
 

@@ -11,15 +11,16 @@
 
 // Replaces the world with level `level`, the player at save point `point`, or
 // (a line printed) at S1 or else the first save point when it has no `point`.
-// 1 when built with the player; 0, with the world untouched, when the file
-// cannot be opened; -1 (a line printed, no player) when the file holds no cell
+// 1 when built with the player; 0, with the world untouched and errno set by
+// the open (ENOENT: there is no such file), when the file cannot be opened; -1 (a line printed, no player) when the file holds no cell
 // or no save point. At most 512 by 512 cells are read.
 int GameMap_CreateLevel(int level, int point);
 
 // The same from the map file `filename`, wherever it lies (tools read drafts).
 int GameMap_CreateLevelFile(const char* filename, int point);
 
-// Whether level `level` has save point `point`: 1 yes, 0 no, -1 no file. Builds nothing.
+// Whether level `level` has save point `point`: 1 yes, 0 no, -1 (errno set by
+// the open) the file cannot be opened. Builds nothing.
 int GameMap_HasSavePoint(int level, int point);
 
 // Longest level name kept, in characters.

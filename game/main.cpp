@@ -6,6 +6,7 @@
 #include "game/main_internal.h"
 #include "game/main_progress.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -119,6 +120,12 @@ void PostProcGame() {
     }
     // After a death the camera stays and glides to the rebuilt player.
     game_level_reset = GameLevelReset_Playing;
+  } else if (errno != ENOENT) {
+    // The level is there but cannot be read: not the end of the game. Back to
+    // the title with the progress kept, where Continue tries again.
+    printf("main: data/level_%02d.txt cannot be read (%s); back to the title.\n", game_level,
+           strerror(errno));
+    GameLib_BreakLoop();
   } else {
     // No file for this level: the game is over.
     play = 2;
@@ -167,7 +174,16 @@ static int Main_GetLE32(const unsigned char* p) {
 void LoadGame(const char* fname) {
   _keep_save = 0;
   FILE* f = fopen(fname, "rb");
-  if (!f) return;  // no save: nothing to continue
+  if (!f && errno == ENOENT) return;  // no save: nothing to continue
+  if (!f) {
+    // There, but not ours to read: never replaced by a new game's progress unasked.
+    printf(
+        "LoadGame: %s cannot be read (%s); nothing to continue, and %s is kept until the next "
+        "save.\n",
+        fname, strerror(errno), fname);
+    _keep_save = 1;
+    return;
+  }
   // A short file replaces only the bytes it holds, in file order.
   game_level = 0;
   game_level_point = 1;
@@ -186,14 +202,20 @@ void LoadGame(const char* fname) {
   game_level = Main_GetLE32(buf);
   game_level_point = Main_GetLE32(buf + 4);
   int has = GameMap_HasSavePoint(game_level, game_level_point);
+  int err = errno;
   if (has != 1) {
-    char level_file[64];
+    char level_file[64], why[128];
     snprintf(level_file, sizeof(level_file), "data/level_%02d.txt", game_level);
+    if (has == 0)
+      snprintf(why, sizeof(why), "has no such save point");
+    else if (err == ENOENT)
+      snprintf(why, sizeof(why), "cannot be opened");
+    else
+      snprintf(why, sizeof(why), "cannot be read (%s)", strerror(err));
     printf(
         "LoadGame: %s names level index %d at save point %d, but %s %s; nothing to continue, "
         "and %s is kept until the next save.\n",
-        fname, game_level, game_level_point, level_file,
-        has < 0 ? "cannot be opened" : "has no such save point", fname);
+        fname, game_level, game_level_point, level_file, why, fname);
     _keep_save = 1;
     return;
   }
@@ -223,15 +245,18 @@ static void Main_SaveNow() {
   SaveGameAtExit(_save_name);
 }
 
-// Builds the first level; 0 (line printed) when it cannot be played.
-static int Main_NewGame() {
+int Main_NewGame() {
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
   game_level = 0;
   game_level_point = 1;
   game_level_reset = GameLevelReset_Playing;
   int built = GameMap_CreateLevel(0, 1);
-  if (!built) printf("main: no file for the first level \"data/level_00.txt\".\n");
+  if (!built && errno == ENOENT)
+    printf("main: no file for the first level \"data/level_00.txt\".\n");
+  if (!built && errno != ENOENT) {
+    printf("main: the first level \"data/level_00.txt\" cannot be read (%s).\n", strerror(errno));
+  }
   if (built != 1) return 0;
   game_started = 1;
   _keep_save = 0;

@@ -46,6 +46,11 @@ void LoadGame(const char* fname);
 // as it was, temporary file removed) on any failure.
 int SaveGame(const char* fname);
 
+// Sets up a new game: level 1 at save point 1, the camera at the origin. 0 (a
+// line printed, telling a missing first level from an unreadable one) when it
+// cannot be played.
+int Main_NewGame();
+
 // SaveGame at the end of the run, except after a save LoadGame could not honour
 // while no new game has begun since: that file is kept as it is. 1 if written.
 int SaveGameAtExit(const char* fname);

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -293,7 +294,7 @@ int Audio_CheckWave(const unsigned char* bytes, size_t size, AudioWaveInfo* info
 static unsigned char* Audio_ReadFile(const char* filename, size_t* size, char* why, size_t whylen) {
   FILE* f = fopen(filename, "rb");
   if (!f) {
-    snprintf(why, whylen, "Couldn't open %s", filename);
+    snprintf(why, whylen, "%s cannot be read (%s)", filename, strerror(errno));
     return nullptr;
   }
   long end = -1;

@@ -4,6 +4,7 @@
 // FontData for the built-in glyphs, Sys for memory, Paths for where data files are.
 #include "platform/Draw.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -196,7 +197,7 @@ static int Draw_ReadHead(const char* filename, unsigned char* head, long cap, lo
                          long long* size) {
   FILE* f = fopen(filename, "rb");
   if (!f) {
-    SDL_SetError("Couldn't open %s", filename);
+    SDL_SetError("%s cannot be read (%s)", filename, strerror(errno));
     return 0;
   }
   long end = -1;

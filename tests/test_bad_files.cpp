@@ -3,12 +3,16 @@
 // empty world. Each is refused or handled in a moment, within a little memory,
 // with the exact line that tells the player what is wrong.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+
+#include <functional>
 
 #include <SDL.h>
 
 #include "game/main.h"
 #include "game/main_progress.h"
+#include "tests/asuser.h"
 #include "tests/game_testkit.h"
 
 static ::testing::Environment* const env =
@@ -183,6 +187,99 @@ TEST(BadFiles, EachIsRefusedQuicklyWithinLittleMemoryWithItsLine) {
   EXPECT_EQ(cases[0].bytes.size(), 56u);
   EXPECT_EQ(cases[3].bytes.size(), 1080u);
   EXPECT_EQ(cases[5].bytes.size(), 48u);
+}
+
+// Files that are there but may not be read (mode 000, the game run by a
+// normal user): each line gives the system's reason, and nothing reads as
+// missing. A save that cannot be read is kept; a level that cannot be read
+// ends no game.
+TEST(BadFiles, UnreadableFilesSayWhy) {
+  // The user who runs the stretch must be able to reach the scratch folder.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chmod(cwd, 0755), 0);
+  const std::string denied = " cannot be read (Permission denied)";
+  struct Unreadable {
+    const char* what;
+    const char* file;  // written readable, then made mode 000
+    std::string bytes;
+    std::function<int()> load;  // what the game does with it; the result must be 0
+    std::string said;
+  } cases[] = {
+      {"bitmap", "data/bad.bmp", "BM",
+       [] {
+         SDL_Surface* s = Draw_LoadSurface("data/bad.bmp");
+         if (s) SDL_FreeSurface(s);
+         return s != nullptr;
+       },
+       kImage + "data/bad.bmp" + denied + "\n"},
+      {"wave", "data/bad.wav", testkit::WaveBytes(8, 0),
+       [] {
+         AudioSnd snd = Audio_LoadSound("data/bad.wav");
+         Audio_FreeSound(snd);
+         return snd != nullptr;
+       },
+       kSound + "data/bad.wav" + denied + "\n"},
+      {"save file", "game.save", std::string(8, '\0'),
+       [] {
+         LoadGame("game.save");
+         return game_started + SaveGameAtExit("game.save");
+       },
+       "LoadGame: game.save" + denied + kKept},
+      {"the level a save names", "data/level_00.txt", "1 1\nS1\n",
+       [] {
+         LoadGame("game.save");
+         return game_started + SaveGameAtExit("game.save");
+       },
+       kSave + "0 at save point 1, but data/level_00.txt" + denied + kKept},
+      {"the first level of a new game", "data/level_00.txt", "1 1\nS1\n",
+       [] { return Main_NewGame(); },
+       "main: the first level \"data/level_00.txt\"" + denied + ".\n"},
+      {"the next level", "data/level_01.txt", "1 1\nS1\n",
+       [] {
+         play = 1;
+         game_level = 1;
+         game_level_reset = GameLevelReset_LevelComplete;
+         testkit::Hold({InputKey_Jump});
+         Input_Frame();
+         PostProcGame();
+         testkit::Hold({});
+         return play != 1 || game_level_reset != GameLevelReset_LevelComplete;
+       },
+       "main: data/level_01.txt" + denied + "; back to the title.\n"},
+  };
+  for (const Unreadable& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::ResetWorld();
+    game_started = 0;
+    const Bytes save = Save(0, 1);
+    testkit::WriteFile("game.save", std::string(save.begin(), save.end()));
+    testkit::WriteFile(c.file, c.bytes);
+    ASSERT_EQ(chmod(c.file, 0), 0);
+    int result;
+    std::string said;
+    {
+      AsNormalUser user;
+      if (!user.why_not().empty()) {
+        chmod(c.file, 0644);
+        GTEST_SKIP() << "needs a normal user: " << user.why_not();
+      }
+      testing::internal::CaptureStdout();
+      result = c.load();
+      said = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(chmod(c.file, 0644), 0);
+    remove(c.file);
+    remove("game.save");
+  }
+  // Against a missing first level, which says so.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Main_NewGame(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "main: no file for the first level \"data/level_00.txt\".\n");
+  testkit::ResetWorld();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Depends on: engine/GameLib, game/GameEnts, game/GameMap, game/main (progress),
 // platform/Input, platform/Time.
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,7 +40,7 @@ int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* run
   runs->clear();
   FILE* f = fopen(fname, "r");
   if (!f) {
-    printf("levelcheck: %s: cannot be opened.\n", fname);
+    printf("levelcheck: %s: cannot be opened (%s).\n", fname, strerror(errno));
     return 0;
   }
   char line[512];

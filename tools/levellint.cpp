@@ -6,6 +6,7 @@
 // platform/Anim (picture sizes, offsets and opaque pixels).
 #include "tools/levellint.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -534,7 +535,8 @@ std::vector<LevelLint_Finding> LevelLint_Check(const char* fname, int notes) {
   ctx.fname = fname;
   std::vector<std::string> lines;
   if (!LevelLint_ReadLines(fname, &lines)) {
-    ctx.out.push_back({1, 1, LevelLint_Error, "cannot be opened"});
+    std::string why = std::string("cannot be opened (") + strerror(errno) + ")";
+    ctx.out.push_back({1, 1, LevelLint_Error, why});
     return ctx.out;
   }
   if (LevelLint_Parse(&ctx, lines)) {
