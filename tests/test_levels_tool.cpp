@@ -210,10 +210,11 @@ TEST_F(Checker, TheProgramReportsARealLevelAndItsPitByExitStatus) {
   const char* bin = getenv("GAME_BINARY_DIR");
   const char* src = getenv("GAME_SOURCE_DIR");
   if (!bin || !src) GTEST_SKIP() << "GAME_BINARY_DIR and GAME_SOURCE_DIR are set by ctest";
-  // From the start of the twelfth level straight right into its moat of pits.
-  File("level_11_1.txt", "R 100\n");
-  std::string pit = scratch_.path() + "/level_11_1.txt";
-  std::string good = std::string(src) + "/tests/solutions/level_11_1.txt";
+  // From the start of the tenth level straight right into the pit its
+  // barrel is for.
+  File("level_09_1.txt", "R 100\n");
+  std::string pit = scratch_.path() + "/level_09_1.txt";
+  std::string good = std::string(src) + "/tests/solutions/level_09_1.txt";
 
   struct Case {
     std::string args;
@@ -470,6 +471,16 @@ TEST_F(Checker, LintPassesGoodLevelsWhoseAnswerIsNotObvious) {
        "# # # # # # # # E . . # # \n"
        "# # # # # # # # # # # # # \n"
        "# # # # # # # # # # # # # \n"},
+      // A barrel far down an unlit corridor is there to be found: it cannot
+      // kill, so only the pit it fills must be lit.
+      {"d.txt",
+       "16 6\n"
+       "# # # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # l # # # \n"
+       "# # S1. . B . . . . . . | E # # \n"
+       "# # # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # # # # \n"
+       "# # # # # # # # # # # # # # # # \n"},
       // The last level, its end point reached round the lava.
       {"data/level_00.txt",
        "11 7\n"

@@ -468,7 +468,10 @@ static void LevelLint_Sight(LevelLint_Ctx* ctx) {
     }
 
     // Dark: the game's own tint computation, without the player's light.
+    // Only what can kill must show before the player is on it; a barrel in
+    // an unlit alcove is a thing to find, not a trap.
     if (e->flags & EntityFlag_Light) continue;  // drawn at full brightness
+    if (e->type == Ent_Barrel) continue;
     int shooter = e->type == Ent_ArrowShooter;
     if (shooter) {
       // Only a shooter whose arrows fly somewhere the player can be matters.
