@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/scratch.h"
+#include "tools/levelcheck.h"
 #include "tools/levellint.h"
 #include "tools/levelsolve.h"
 
@@ -260,6 +262,42 @@ TEST(Solver, TheCommandPrintsTheSolutionAndFindings) {
         << c.args << "\n"
         << out;
     EXPECT_NE(std::string::npos, out.find(c.says)) << c.args << "\n" << out;
+  }
+}
+
+// -solve -record drives the game along the route: the recording it writes
+// completes the level when replayed, widened as -widen does.
+TEST(Solver, RecordDrivesTheGameToARecordingThatCompletes) {
+  const char* bin = getenv("GAME_BINARY_DIR");
+  if (!bin) GTEST_SKIP() << "GAME_BINARY_DIR is set by ctest";
+  for (const char* name : {"order.txt", "burn.txt", "lava.txt", "corner.txt"}) {
+    ScratchDir dir;
+    dir.Make("solve_record_", false);
+    std::string data = dir.path() + "/data";
+    ASSERT_EQ(
+        0, system(("mkdir '" + data + "' && cp '" + Fixture(name) + "' '" + data + "/level_00.txt'")
+                      .c_str()));
+    std::string out;
+    int rc = RunCommand(
+        "cd '" + dir.path() + "' && '" + bin + "/levelcheck' -solve -record 0 1 level_00_1.txt",
+        &out);
+    if (std::string(name) == "corner.txt") {
+      EXPECT_EQ(1, rc) << out;
+      EXPECT_NE(std::string::npos, out.find("no solution from S1")) << out;
+      continue;
+    }
+    ASSERT_EQ(0, rc) << name << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find("level_00_1.txt: completed after")) << out;
+    EXPECT_NE(std::string::npos, out.find("tighter than 2 steps either way")) << out;
+    // Replayed here, from the files it wrote.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
+    ASSERT_EQ(0, chdir(dir.path().c_str()));
+    std::vector<LevelCheck_Run> runs;
+    EXPECT_TRUE(LevelCheck_ReadRecording("level_00_1.txt", &runs));
+    LevelCheck_Result r = LevelCheck_Play(0, 1, runs, LevelCheck_DefaultSeed, 0);
+    EXPECT_TRUE(r.completed) << name << ": " << LevelCheck_Describe("replay", r);
+    ASSERT_EQ(0, chdir(cwd));
   }
 }
 

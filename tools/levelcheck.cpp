@@ -202,13 +202,11 @@ unsigned long long LevelCheck_Digest() {
   return h;
 }
 
-// Builds level `level` at save point `point` and plays `runs` until the level
-// is completed, the player dies or the input runs out. trace: print the player
-// every step. The result says which; it never fails short of a crash.
-LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
-                                  unsigned seed, int trace) {
+static int _down[InputKey_Max];  // what the next step holds
+
+int LevelCheck_Start(int level, int point, unsigned seed, LevelCheck_Result* r) {
   LevelCheck_Init();
-  LevelCheck_Result r = {};
+  *r = {};
   _death_cause = nullptr;
   _sim_time = 0;
   game_level = level;
@@ -217,55 +215,76 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
   srand(seed);
-  for (const LevelCheck_Run& run : runs) r.input_steps += run.steps;
 
   // A recording made from a save point the level lacks cannot be replayed from
   // the one the game would fall back to.
   int has_point = GameMap_HasSavePoint(level, point);
-  if (!GameMap_CreateLevel(level, point)) return r;
-  r.built = 1;
+  if (!GameMap_CreateLevel(level, point)) return 0;
+  r->built = 1;
   Entity* player = has_point == 1 ? LevelCheck_FindPlayer() : nullptr;
-  r.has_player = player != nullptr;
+  r->has_player = player != nullptr;
   if (player) {
-    r.player_x = player->pos[0];
-    r.player_y = player->pos[1];
+    r->player_x = player->pos[0];
+    r->player_y = player->pos[1];
   }
+  for (int& d : _down) d = 0;
+  Input_SetFeed(_down);
+  return r->has_player;
+}
 
-  int down[InputKey_Max] = {};
-  Input_SetFeed(down);
-  for (size_t k = 0; k < runs.size() && r.has_player && game_level_reset == GameLevelReset_Playing;
+void LevelCheck_Step(int keys, LevelCheck_Result* r) {
+  for (int key = 0; key < InputKey_Max; key++) _down[key] = (keys >> key) & 1;
+  _sim_time += 1000000 / 60;
+  Input_Frame();
+  GameLib_ProcLoop();
+  Main_Restart();  // what the game's post-process does while playing
+  r->steps++;
+  if (_step_digests) _step_digests->push_back(LevelCheck_Digest());
+  if (Entity* player = LevelCheck_FindPlayer()) {
+    r->player_x = player->pos[0];
+    r->player_y = player->pos[1];
+  }
+}
+
+void LevelCheck_Finish(LevelCheck_Result* r) {
+  Input_SetFeed(nullptr);
+  r->reset = game_level_reset;
+  r->completed = game_level_reset == GameLevelReset_LevelComplete ||
+                 game_level_reset == GameLevelReset_GameFinished;
+  if (_death_cause) {
+    snprintf(r->cause, sizeof(r->cause), "%s", _death_cause);
+    r->death_x = _death_pos[0];
+    r->death_y = _death_pos[1];
+  }
+  r->digest = LevelCheck_Digest();
+}
+
+Entity* LevelCheck_Player() {
+  return LevelCheck_FindPlayer();
+}
+
+// Builds level `level` at save point `point` and plays `runs` until the level
+// is completed, the player dies or the input runs out. trace: print the player
+// every step. The result says which; it never fails short of a crash.
+LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
+                                  unsigned seed, int trace) {
+  LevelCheck_Result r;
+  int playing = LevelCheck_Start(level, point, seed, &r);
+  for (const LevelCheck_Run& run : runs) r.input_steps += run.steps;
+  if (!r.built) return r;
+  for (size_t k = 0; k < runs.size() && playing && game_level_reset == GameLevelReset_Playing;
        k++) {
     for (int s = 0; s < runs[k].steps && game_level_reset == GameLevelReset_Playing; s++) {
-      for (int key = 0; key < InputKey_Max; key++) down[key] = (runs[k].keys >> key) & 1;
-      _sim_time += 1000000 / 60;
-      Input_Frame();
-      GameLib_ProcLoop();
-      Main_Restart();  // what the game's post-process does while playing
-      r.steps++;
-      if (_step_digests) _step_digests->push_back(LevelCheck_Digest());
-      player = LevelCheck_FindPlayer();
-      if (player) {
-        r.player_x = player->pos[0];
-        r.player_y = player->pos[1];
-      }
+      LevelCheck_Step(runs[k].keys, &r);
       if (trace) {
+        Entity* player = LevelCheck_FindPlayer();
         printf("step %5d keys %02x player (%7.2f, %7.2f) vel (%5.2f, %5.2f) point %d reset %d\n",
                r.steps, runs[k].keys, r.player_x, r.player_y, player ? player->vel[0] : 0.0f,
                player ? player->vel[1] : 0.0f, game_level_point, game_level_reset);
       }
     }
   }
-  Input_SetFeed(nullptr);
-
-  r.reset = game_level_reset;
-  r.completed = game_level_reset == GameLevelReset_LevelComplete ||
-                game_level_reset == GameLevelReset_GameFinished;
-  if (_death_cause) {
-    snprintf(r.cause, sizeof(r.cause), "%s", _death_cause);
-    r.death_x = _death_pos[0];
-    r.death_y = _death_pos[1];
-  }
-  r.digest = LevelCheck_Digest();
+  LevelCheck_Finish(&r);
   return r;
 }
 

@@ -60,6 +60,17 @@ void LevelCheck_Init();
 LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelCheck_Run>& runs,
                                   unsigned seed, int trace);
 
+// Play one step at a time, as LevelCheck_Play does: Start builds the level
+// with the seed and the simulated clock at 0 (r filled as far as it goes; 1
+// when there is a player), Step runs one world step holding `keys` (InputKey
+// bits), Finish fills in how it ended and stops feeding input.
+int LevelCheck_Start(int level, int point, unsigned seed, LevelCheck_Result* r);
+void LevelCheck_Step(int keys, LevelCheck_Result* r);
+void LevelCheck_Finish(LevelCheck_Result* r);
+
+// The player in the world, or null when there is none (dead, or at the exit).
+struct Tag_Entity* LevelCheck_Player();
+
 // Hash of the world as it is: every listed entity's kind, body, flags, light
 // and counter in list order, the progress variables and the camera.
 unsigned long long LevelCheck_Digest();

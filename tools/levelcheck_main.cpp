@@ -10,6 +10,7 @@
 //   levelcheck -record LEVEL POINT FILE      play in a window, write what was held
 //   levelcheck -shot LEVEL POINT FILE.bmp    draw the level a second after its start
 //   levelcheck -solve LEVEL [POINT]          fewest pushes to the exit, and what else to know
+//   levelcheck -solve -record LEVEL POINT FILE   a recording made by driving the game along it
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
@@ -35,6 +36,7 @@
 #include "tools/levelcheck.h"
 #include "tools/levellint.h"
 #include "tools/levelmap.h"
+#include "tools/levelpilot.h"
 #include "tools/levelsolve.h"
 
 #include "engine/GameLib.h"
@@ -317,6 +319,57 @@ static std::string LevelCheck_LevelFile(const char* level) {
   return level;
 }
 
+// -solve -record LEVEL POINT FILE: solves the segment, drives the real engine
+// along the route, widens the runs and writes the recording if it completes.
+// 0 when written, 1 when the solver or the pilot failed (it says where).
+static int LevelCheck_SolveRecord(const LevelSolve_Limits& lim, const char* level_arg,
+                                  const char* point_arg, const char* out) {
+  if (strspn(level_arg, "0123456789") != strlen(level_arg) || !*level_arg ||
+      strspn(point_arg, "0123456789") != strlen(point_arg) || !*point_arg) {
+    return 2;
+  }
+  int level = atoi(level_arg), point = atoi(point_arg);
+  std::string fname = LevelCheck_LevelFile(level_arg);
+  LevelSolve_Model m;
+  std::string why;
+  if (LevelSolve_Load(fname.c_str(), point, &m, &why) != 1) {
+    printf("levelcheck: %s: %s.\n", fname.c_str(), why.c_str());
+    return 1;
+  }
+  LevelSolve_Findings f;
+  f.best = LevelSolve_Solve(m, lim);
+  f.states = f.best.states;
+  f.seconds = f.best.seconds;
+  std::string name = fname + " from S" + std::to_string(point);
+  if (f.best.status != LevelSolve_Solved) {
+    printf("%s", LevelSolve_Report(name.c_str(), m, f).c_str());
+    return 1;
+  }
+  printf("%s: solved: %d push%s, %d moves; driving the game along it\n", name.c_str(),
+         f.best.pushes, f.best.pushes == 1 ? "" : "es", f.best.moves);
+  std::vector<LevelCheck_Run> runs;
+  if (!LevelPilot_Drive(level, point, m, f.best, &runs, &why)) {
+    printf("%s: the recording does not complete: %s\n", name.c_str(), why.c_str());
+    return 1;
+  }
+  int tight = LevelCheck_Widen(level, point, &runs, LevelCheck_DefaultSeed, kHumanSlack);
+  LevelCheck_Result r = LevelCheck_Play(level, point, runs, LevelCheck_DefaultSeed, 0);
+  if (tight < 0 || !r.completed) {
+    printf("%s: the widened recording does not complete: %s\n", name.c_str(),
+           LevelCheck_Describe(out, r).c_str());
+    return 1;
+  }
+  char comment[160];
+  snprintf(comment, sizeof(comment),
+           "level %d from save point %d, made by levelcheck -solve -record: %d pushes, %d moves",
+           level, point, f.best.pushes, f.best.moves);
+  if (!LevelCheck_WriteRecording(out, runs, comment)) return 1;
+  printf("%s\n", LevelCheck_Describe(out, r).c_str());
+  printf("%s: %zu runs, %d tighter than %d steps either way\n", out, runs.size(), tight,
+         kHumanSlack);
+  return 0;
+}
+
 // [-states N] [-time S] LEVEL [POINT]: solves the segment from POINT, or
 // from every save point of the level; 0 when each was solved, 1 when one has
 // no solution or the search stopped on a limit, 2 for a usage error.
@@ -328,11 +381,14 @@ static int LevelCheck_SolveCommand(int argc, char** argv) {
       lim.states = atol(argv[++i]);
     } else if (strcmp(argv[i], "-time") == 0 && i + 1 < argc && atof(argv[i + 1]) > 0) {
       lim.seconds = atof(argv[++i]);
-    } else if (argv[i][0] == '-') {
+    } else if (argv[i][0] == '-' && !(rest.empty() && strcmp(argv[i], "-record") == 0)) {
       return 2;
     } else {
       rest.push_back(argv[i]);
     }
+  }
+  if (!rest.empty() && strcmp(rest[0], "-record") == 0) {
+    return rest.size() == 4 ? LevelCheck_SolveRecord(lim, rest[1], rest[2], rest[3]) : 2;
   }
   if (rest.empty() || rest.size() > 2) return 2;
   std::string fname = LevelCheck_LevelFile(rest[0]);
@@ -461,7 +517,8 @@ static const LevelCheck_Command kCommands[] = {
     {"-widen",  1, LevelCheck_WidenCommand,  "-widen level_NN_P.txt..."},
     {"-record", 3, LevelCheck_RecordCommand, "-record LEVEL POINT level_NN_P.txt"},
     {"-shot",   3, LevelCheck_ShotCommand,   "-shot LEVEL POINT picture.bmp"},
-    {"-solve",  1, LevelCheck_SolveCommand,  "-solve [-states N] [-time S] LEVEL [POINT]"},
+    {"-solve",  1, LevelCheck_SolveCommand,  "-solve [-states N] [-time S] LEVEL [POINT]\n"
+                "       levelcheck -solve -record LEVEL POINT level_NN_P.txt"},
     {"--help",    0, LevelCheck_HelpCommand,    "--help | --version"},
     {"--version", 0, LevelCheck_VersionCommand, nullptr},
 };
