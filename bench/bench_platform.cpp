@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Draw.h"
+#include "platform/DrawBitmap.h"
 #include "tests/bmpfile.h"
 
 // A w by h picture at 24 or 32 bits in /tmp, every channel of every pixel 0x5A.

@@ -475,6 +475,13 @@ static long long GameLib_Average(long long total, int count) {
   return count > 0 ? total / count : 0;
 }
 
+// One step of the game loop: Escape, just pressed, ends it before the world
+// steps, as a window close does.
+static int GameLib_LoopStep() {
+  if (Input_GetKey(InputKey_Escape) == InputKey_Pressed) return 0;
+  return GameLib_ProcLoop();
+}
+
 void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
   _running = 1;
   _gameproc = gameproc;
@@ -485,7 +492,7 @@ void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()
 
   _in_game_loop = 1;
   _stepped_in_game_loop = 0;
-  Draw_Loop(GameLib_ProcLoop, GameLib_DrawLoop);
+  Draw_Loop(GameLib_LoopStep, GameLib_DrawLoop);
   _in_game_loop = _stepped_in_game_loop = 0;
 
   if (gamelib_debug) {

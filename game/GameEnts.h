@@ -8,7 +8,7 @@
 #include "physics/Entity.h"
 #include "platform/Anim.h"
 #include "platform/Audio.h"
-#include "platform/Draw.h"
+#include "platform/DrawGL.h"
 
 // Kind of an entity, stored in Entity.type; behaviours tell kinds apart by it.
 enum EntityType {

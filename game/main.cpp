@@ -15,6 +15,8 @@
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
+#include "platform/Draw.h"
+#include "platform/DrawShot.h"
 #include "platform/Input.h"
 #include "platform/Sys.h"
 
@@ -44,7 +46,14 @@ static int Main_KeyPressed(InputKey k) {
   return Input_GetKey(k) == InputKey_Pressed;
 }
 
+// F12 held: the window's picture goes to "shot.bmp" at every step, on every screen.
+static void Main_Screenshot() {
+  if (Input_GetKey(InputKey_Screenshot)) Draw_SaveScreenshoot("shot.bmp");
+}
+
 int ProcTitle() {
+  Main_Screenshot();
+  if (Main_KeyPressed(InputKey_Escape)) return 0;  // leaves the game
   if (Main_KeyPressed(InputKey_Jump) || Main_KeyPressed(InputKey_Continue)) {
     play = 1;
     return 0;
@@ -71,6 +80,8 @@ void DrawTitle() {
 }
 
 int ProcEnd() {
+  Main_Screenshot();
+  if (Main_KeyPressed(InputKey_Escape)) return 0;
   if (Main_KeyPressed(InputKey_Jump) || Main_KeyPressed(InputKey_Continue)) return 0;
   return 1;
 }
@@ -86,7 +97,10 @@ void DrawEnd() {
 
 // ---- Game screen ----
 
-void ProcGame() {}
+// Escape is the game loop's own (GameLib_Loop).
+void ProcGame() {
+  Main_Screenshot();
+}
 
 // A level file that holds nowhere to play (its line printed): back to the
 // title, which offers only a new game, rather than an empty world.

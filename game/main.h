@@ -2,7 +2,7 @@
 #ifndef GAME_MAIN_H
 #define GAME_MAIN_H
 
-#include "platform/Draw.h"
+#include "platform/DrawGL.h"
 
 extern int play;          // screen that follows: 0 leave, 1 the game, 2 the end screen
 extern int game_started;  // non-zero while the world holds a level to continue
@@ -15,18 +15,19 @@ extern DrawFnt font;      // the built-in font in white
 // or input cannot be opened, else 0).
 int Main_Run(int argc, char** argv);
 
-// Title screen step: 0 once a choice is made (play = 1), else 1.
+// Title screen step: 0 once a choice is made (play = 1) or Escape is pressed
+// (play stays 0: the game leaves), else 1. F12 held writes "shot.bmp".
 int ProcTitle();
 // Logo, the Start (or Continue and Start) lines and the credit.
 void DrawTitle();
 
-// End screen step: 0 when Space or Return is pressed, else 1.
+// End screen step: 0 when Space, Return or Escape is pressed, else 1; F12 as on the title.
 int ProcEnd();
 // End picture and the closing lines.
 void DrawEnd();
 
 // Game callbacks around the world step and drawing pass; none can fail.
-void ProcGame();      // before the entities' behaviours; does nothing
+void ProcGame();      // before the entities' behaviours; F12 as on the title
 void PostProcGame();  // rebuilds the level at a key press after death or completion
 void DrawGame();      // level label and messages; ends the loop when the game is finished
 

@@ -7,7 +7,7 @@
 
 #include <math.h>
 
-#include "platform/Draw.h"
+#include "platform/DrawGL.h"
 #include "platform/Sys.h"
 
 // Head of the free list, chained through next, most recently destroyed first.

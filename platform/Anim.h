@@ -4,7 +4,7 @@
 #ifndef PLATFORM_ANIM_H
 #define PLATFORM_ANIM_H
 
-#include "platform/Draw.h"
+#include "platform/DrawGL.h"
 
 typedef void* Anim;
 

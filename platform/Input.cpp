@@ -1,18 +1,60 @@
 // Keyboard and mouse as logical keys and a direction.
-// Depends on: SDL's key and mouse state (filled by the frame loop's event pump),
-// Draw for the window size.
+// Depends on: SDL's key and mouse state (filled by the frame loop's event pump)
+// and its window surface for the size the mouse is measured against.
 #include "platform/Input.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <SDL.h>
 
-#include "platform/Draw.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/Web.h"
-#endif
+// The browser library's headers leave out SDL 1.2's key state call, which both
+// libraries have, indexed by the same key symbols.
+extern "C" Uint8* SDL_GetKeyState(int* numkeys);
+
+// ---------------------------------------------------------------- the key table
+
+typedef struct {
+  InputKey key;
+  char letter;   // names the key in recordings; unique, upper case
+  int sym[2];    // physical keys (SDLK_ values), 0 for none; down if either is
+  bool command;  // a command of its own, which Input_AnyKey does not count
+} InputKeyDef;
+
+static constexpr InputKeyDef _key_defs[] = {
+    {InputKey_Action1, 'Z', {SDLK_z, 0}, false},
+    {InputKey_Action2, 'X', {SDLK_x, 0}, false},
+    {InputKey_Up, 'U', {SDLK_UP, 0}, false},
+    {InputKey_Down, 'D', {SDLK_DOWN, 0}, false},
+    {InputKey_Left, 'L', {SDLK_LEFT, 0}, false},
+    {InputKey_Right, 'R', {SDLK_RIGHT, 0}, false},
+    {InputKey_Jump, 'J', {SDLK_SPACE, 0}, false},
+    {InputKey_Continue, 'C', {SDLK_RETURN, SDLK_KP_ENTER}, false},
+    {InputKey_Restart, 'T', {SDLK_r, 0}, true},
+    {InputKey_Escape, 'E', {SDLK_ESCAPE, 0}, true},
+    {InputKey_Screenshot, 'F', {SDLK_F12, 0}, true},
+};
+
+constexpr int kKeyDefs = (int)(sizeof(_key_defs) / sizeof(_key_defs[0]));
+static_assert(kKeyDefs == InputKey_Max, "every InputKey needs one row in _key_defs");
+
+// Rows in InputKey order, each with an upper-case letter no other row has.
+static constexpr bool Input_TableIsSound() {
+  for (int i = 0; i < kKeyDefs; i++) {
+    char c = _key_defs[i].letter;
+    if (_key_defs[i].key != i || c < 'A' || c > 'Z') return false;
+    for (int j = 0; j < i; j++)
+      if (_key_defs[j].letter == c) return false;
+  }
+  return true;
+}
+static_assert(Input_TableIsSound(), "_key_defs: rows out of order, or a letter missing or twice");
+
+// ---------------------------------------------------------------- state
 
 static InputKeyStatus _keys[InputKey_Max];
 static const int* _feed = nullptr;  // borrowed; non-null replaces keyboard and mouse
+
+// ---------------------------------------------------------------- interface
 
 int Input_Init() {
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
@@ -26,15 +68,12 @@ void Input_Frame() {
     return;
   }
   Uint8* keys = SDL_GetKeyState(nullptr);
-  Input_SetKey(InputKey_Action1, keys[SDLK_z]);
-  Input_SetKey(InputKey_Action2, keys[SDLK_x]);
-  Input_SetKey(InputKey_Up, keys[SDLK_UP]);
-  Input_SetKey(InputKey_Down, keys[SDLK_DOWN]);
-  Input_SetKey(InputKey_Left, keys[SDLK_LEFT]);
-  Input_SetKey(InputKey_Right, keys[SDLK_RIGHT]);
-  Input_SetKey(InputKey_Jump, keys[SDLK_SPACE]);
-  Input_SetKey(InputKey_Continue, keys[SDLK_RETURN] | keys[SDLK_KP_ENTER]);
-  Input_SetKey(InputKey_Restart, keys[SDLK_r]);
+  for (const InputKeyDef& d : _key_defs) {
+    int down = 0;
+    for (int sym : d.sym)
+      if (sym) down |= keys[sym];
+    Input_SetKey(d.key, down);
+  }
 }
 
 void Input_SetKey(InputKey key, int status) {
@@ -52,7 +91,7 @@ InputKeyStatus Input_GetKey(InputKey key) {
 
 int Input_AnyKey() {
   for (int k = 0; k < InputKey_Max; k++)
-    if (k != InputKey_Restart && _keys[k] == InputKey_Pressed) return 1;
+    if (!_key_defs[k].command && _keys[k] == InputKey_Pressed) return 1;
   return 0;
 }
 
@@ -61,8 +100,9 @@ int Input_GetDir(float* dir) {
     int mx = 0, my = 0;
     Uint8 buttons = SDL_GetMouseState(&mx, &my);
     if (buttons) {
-      int width, height;
-      Draw_GetScreenSize(&width, &height);
+      // Measured against the window the library opened (0 by 0 before one).
+      SDL_Surface* screen = SDL_GetVideoSurface();
+      int width = screen ? screen->w : 0, height = screen ? screen->h : 0;
       // Half the width in integers, half the height in reals (equal for even sizes).
       float x = (float)(mx - width / 2);
       float y = (float)my - (float)height / 2.0f;
@@ -94,4 +134,16 @@ int Input_GetDir(float* dir) {
 
 void Input_SetFeed(const int* down) {
   _feed = down;
+}
+
+char Input_KeyLetter(InputKey key) {
+  if (key < 0 || key >= InputKey_Max) return 0;
+  return _key_defs[key].letter;
+}
+
+int Input_KeyOfLetter(char letter) {
+  char c = (char)toupper((unsigned char)letter);
+  for (const InputKeyDef& d : _key_defs)
+    if (d.letter == c) return d.key;
+  return -1;
 }

@@ -3,17 +3,21 @@
 #ifndef PLATFORM_INPUT_H
 #define PLATFORM_INPUT_H
 
+// A new key is one enumerator here and one row in Input.cpp's key table (its
+// physical keys and its recording letter); the build fails until both exist.
 enum InputKey {
-  InputKey_Action1 = 0,   // Z
-  InputKey_Action2 = 1,   // X
-  InputKey_Up = 2,        // up arrow
-  InputKey_Down = 3,      // down arrow
-  InputKey_Left = 4,      // left arrow
-  InputKey_Right = 5,     // right arrow
-  InputKey_Jump = 6,      // space
-  InputKey_Continue = 7,  // Return or keypad Enter
-  InputKey_Restart = 8,   // R: build the level again at the last save point
-  InputKey_Max = 9
+  InputKey_Action1 = 0,      // Z
+  InputKey_Action2 = 1,      // X
+  InputKey_Up = 2,           // up arrow
+  InputKey_Down = 3,         // down arrow
+  InputKey_Left = 4,         // left arrow
+  InputKey_Right = 5,        // right arrow
+  InputKey_Jump = 6,         // space
+  InputKey_Continue = 7,     // Return or keypad Enter
+  InputKey_Restart = 8,      // R: build the level again at the last save point
+  InputKey_Escape = 9,       // Escape: leave the running screen
+  InputKey_Screenshot = 10,  // F12: write the window's picture while held
+  InputKey_Max = 11
 };
 
 enum InputKeyStatus {
@@ -34,8 +38,8 @@ void Input_SetKey(InputKey key, int status);
 // The key's current status.
 InputKeyStatus Input_GetKey(InputKey key);
 
-// 1 if some key other than InputKey_Restart is InputKey_Pressed at this
-// sample, else 0. Restart is a command of its own, not a "press any key".
+// 1 if some key that is not a command of its own (Restart, Escape, Screenshot)
+// is InputKey_Pressed at this sample, else 0: the "press any key" of the game.
 int Input_AnyKey();
 
 // Writes a unit direction (mouse while a button is down, else the arrows) to
@@ -46,5 +50,12 @@ int Input_GetDir(float* dir);
 // (InputKey_Max entries) instead of the keyboard, with no SDL call, and
 // Input_GetDir reads only the arrow keys; null returns to the keyboard and mouse.
 void Input_SetFeed(const int* down);
+
+// The upper-case letter that names the key in recordings ('U' for Up); 0 for
+// a value that is no key.
+char Input_KeyLetter(InputKey key);
+
+// The key a letter names, either case; -1 when no key has that letter.
+int Input_KeyOfLetter(char letter);
 
 #endif

@@ -12,6 +12,7 @@
 
 #include "game/main.h"
 #include "game/main_progress.h"
+#include "platform/DrawBitmap.h"
 #include "tests/asuser.h"
 #include "tests/game_testkit.h"
 

@@ -3,7 +3,8 @@
 
 #include <SDL.h>
 
-#include "platform/Draw.h"
+#include "platform/DrawBitmap.h"
+#include "platform/DrawGL.h"
 #include "tests/bmpfile.h"
 
 static Rgba Pattern(int x, int y) {

@@ -1,6 +1,8 @@
 // Logical keys through the key feed: the three-state machine and the arrow directions.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/Input.h"
 
 class InputFeed : public ::testing::Test {
@@ -43,13 +45,30 @@ TEST_F(InputFeed, AnyKeyOnlyInTheStepOfAPress) {
   down[InputKey_Continue] = 1;
   Step();
   EXPECT_EQ(Input_AnyKey(), 1);
-  // The restart key is a command of its own: it answers no "press any key".
-  for (int& k : down) k = 0;
-  Step();
-  down[InputKey_Restart] = 1;
-  Step();
-  EXPECT_EQ(Input_GetKey(InputKey_Restart), InputKey_Pressed);
-  EXPECT_EQ(Input_AnyKey(), 0);
+  // Restart, Escape and F12 are commands of their own: they answer no "press any key".
+  for (InputKey command : {InputKey_Restart, InputKey_Escape, InputKey_Screenshot}) {
+    for (int& k : down) k = 0;
+    Step();
+    down[command] = 1;
+    Step();
+    EXPECT_EQ(Input_GetKey(command), InputKey_Pressed);
+    EXPECT_EQ(Input_AnyKey(), 0) << command;
+  }
+}
+
+// Recordings name keys by letter: the letters of the shipped recordings stay
+// where they were, and every key's letter leads back to it, in either case.
+TEST(InputLetters, EveryKeyHasItsOwnLetter) {
+  std::string letters;
+  for (int k = 0; k < InputKey_Max; k++) letters += Input_KeyLetter((InputKey)k);
+  EXPECT_EQ(letters.substr(0, 9), "ZXUDLRJCT");
+  for (int k = 0; k < InputKey_Max; k++) {
+    char c = letters[k];
+    EXPECT_EQ(Input_KeyOfLetter(c), k) << c;
+    EXPECT_EQ(Input_KeyOfLetter((char)(c - 'A' + 'a')), k) << c;
+  }
+  EXPECT_EQ(Input_KeyLetter(InputKey_Max), 0);
+  for (char c : {'.', ' ', '0', '\0'}) EXPECT_EQ(Input_KeyOfLetter(c), -1) << (int)c;
 }
 
 TEST_F(InputFeed, SetKeyDrivesTheSameMachine) {

@@ -78,6 +78,8 @@ TEST_F(Progress, TitleChoices) {
       {1, InputKey_Jump, 0, 1, 1},      {1, InputKey_Continue, 0, 1, 1},
       {1, InputKey_Action1, 0, 1, 0},   {1, InputKey_Action2, 0, 1, 0},
       {0, InputKey_Restart, 1, 0, 0},   {1, InputKey_Restart, 1, 0, 1},
+      {0, InputKey_Escape, 0, 0, 0},    {1, InputKey_Escape, 0, 0, 1},  // leave the game
+      {0, InputKey_Screenshot, 1, 0, 0},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -89,22 +91,25 @@ TEST_F(Progress, TitleChoices) {
     EXPECT_EQ(play, c.play) << "started " << c.started << " key " << c.key;
     EXPECT_EQ(game_started, c.started_after) << "started " << c.started << " key " << c.key;
   }
-  // A key held since before the title is no choice.
-  Sample(InputKey_Jump);
-  Sample(InputKey_Jump);
-  play = 0;
-  EXPECT_EQ(ProcTitle(), 1);
-  EXPECT_EQ(play, 0);
+  // A key held since before the title is no choice: Escape held since the game
+  // was left does not leave the title as well.
+  for (InputKey k : {InputKey_Jump, InputKey_Escape}) {
+    Sample(k);
+    Sample(k);
+    play = 0;
+    EXPECT_EQ(ProcTitle(), 1) << k;
+    EXPECT_EQ(play, 0) << k;
+  }
 }
 
-TEST_F(Progress, EndScreenEndsOnSpaceOrReturnOnly) {
-  for (InputKey k : {InputKey_Jump, InputKey_Continue}) {
+TEST_F(Progress, EndScreenEndsOnSpaceReturnOrEscapeOnly) {
+  for (InputKey k : {InputKey_Jump, InputKey_Continue, InputKey_Escape}) {
     Sample(InputKey_Max);
     Sample(k);
     EXPECT_EQ(ProcEnd(), 0) << k;
   }
-  for (InputKey k :
-       {InputKey_Max, InputKey_Action1, InputKey_Action2, InputKey_Up, InputKey_Restart}) {
+  for (InputKey k : {InputKey_Max, InputKey_Action1, InputKey_Action2, InputKey_Up,
+                     InputKey_Restart, InputKey_Screenshot}) {
     Sample(InputKey_Max);
     Sample(k);
     EXPECT_EQ(ProcEnd(), 1) << k;

@@ -15,6 +15,7 @@
 #include "platform/Anim.h"
 #include "platform/Audio.h"
 #include "platform/Draw.h"
+#include "platform/DrawGL.h"
 #include "tests/testfiles.h"
 #include "tests/window.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Draw.h"
+#include "platform/DrawGL.h"
 #include "platform/FontData.h"
 #include "tests/bmpfile.h"
 #include "tests/window.h"

@@ -8,6 +8,7 @@
 
 #include "physics/Entity.h"
 #include "platform/Draw.h"
+#include "platform/DrawGL.h"
 #include "tests/bmpfile.h"
 #include "tests/window.h"
 

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include "platform/Draw.h"
 #include "platform/Input.h"
 #include "tests/window.h"
 #include "tests/xdo.h"

@@ -13,7 +13,7 @@
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
-#include "platform/Draw.h"
+#include "platform/DrawBitmap.h"
 #include "tests/testfiles.h"
 #include "tests/window.h"
 #include "tools/levelmap.h"

@@ -129,17 +129,21 @@ TEST_F(FrameLoop, ProcReturningZeroEndsAfterOneMoreDraw) {
   EXPECT_EQ(g_log, "DPD");
 }
 
-TEST_F(FrameLoop, EscapeDownOrCloseEndsWithoutAStep) {
-  for (SDL_EventType end : {SDL_QUIT, SDL_KEYDOWN}) {
-    SetUp();
-    g_on_draw = [end]() {
-      if (g_draws == 2) Push(SDL_KEYUP, SDLK_ESCAPE);  // releasing does nothing
-      if (g_draws == 2) Push(SDL_KEYDOWN, SDLK_a);     // nor do other keys
-      if (g_draws == 4) Push(end, SDLK_ESCAPE);
-    };
-    Draw_Loop(Proc, Draw);
-    EXPECT_EQ(g_log, "DDPDPDD") << "ended by event " << end;
-  }
+TEST_F(FrameLoop, CloseEndsWithoutAStepAndKeysAreTheCallersToRead) {
+  g_on_draw = []() {
+    // Escape and F12 are logical keys the callers read: as events they do nothing here.
+    if (g_draws == 2) Push(SDL_KEYDOWN, SDLK_ESCAPE);
+    if (g_draws == 2) Push(SDL_KEYDOWN, SDLK_F12);
+    if (g_draws == 4) Push(SDL_QUIT);
+  };
+  Draw_Loop(Proc, Draw);
+  EXPECT_EQ(g_log, "DDPDPDD");
+  // The steps see Escape through Input as any key, and a proc returning 0 ends the loop.
+  SetUp();
+  feed[InputKey_Escape] = 1;
+  g_on_proc = []() { return Input_GetKey(InputKey_Escape) == InputKey_Pressed ? 0 : 1; };
+  Draw_Loop(Proc, Draw);
+  EXPECT_EQ(g_log, "DDPD");
 }
 
 TEST_F(FrameLoop, NullProcOnlyDrawsAndNeverSamplesInput) {

@@ -1,4 +1,4 @@
-// Screenshots of a window of odd height, written directly and by holding F12 in the loop.
+// Screenshots of a window of odd height, written directly and by holding F12 on the title.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -7,7 +7,12 @@
 
 #include <string>
 
+#include "game/main.h"
 #include "platform/Draw.h"
+#include "platform/DrawBitmap.h"
+#include "platform/DrawGL.h"
+#include "platform/DrawShot.h"
+#include "platform/Input.h"
 #include "platform/Time.h"
 #include "tests/bmpfile.h"
 #include "tests/fakeclock.h"
@@ -93,8 +98,9 @@ static bool F12Is(int down) {
   return Xdo_PumpUntil([down] { return !!SDL_GetKeyState(nullptr)[SDLK_F12] == !!down; });
 }
 
-// Counts the frames that wrote shot.bmp (taken before the frame's draw, of the
-// frame shown last) and holds F12 from the end of frame 2 to the end of frame 5.
+// Counts the frames that wrote shot.bmp (taken in the frame's step, before its
+// draw, of the frame shown last) and holds F12 from the end of frame 2 to the
+// end of frame 5.
 static void CountingDraw() {
   g_draws++;
   struct stat st;
@@ -119,7 +125,7 @@ static void CountingDraw() {
   }
 }
 
-TEST_F(Screenshot, HoldingF12WritesShotBmpEveryFrame) {
+TEST_F(Screenshot, HoldingF12OnTheTitleWritesShotBmpEveryStep) {
   if (!g_own_display) GTEST_SKIP() << "Xvfb or xdotool is missing";
   g_pattern = Image("shot_loop.bmp", Pattern);
   ASSERT_NE(g_pattern, nullptr);
@@ -132,10 +138,12 @@ TEST_F(Screenshot, HoldingF12WritesShotBmpEveryFrame) {
   unlink("shot.bmp");
   ASSERT_TRUE(Xdo("mousemove --window %W 5 5"));  // the keyboard follows the pointer
 
+  // The physical key reaches the game as InputKey_Screenshot, which the title reads.
   FakeClock_Install(0);
-  Draw_Loop(nullptr, CountingDraw);
+  Input_Init();
+  Draw_Loop(ProcTitle, CountingDraw);
   FakeClock_Remove();
   ASSERT_EQ(chdir(old), 0);
   EXPECT_EQ(g_draws, 9);
-  EXPECT_EQ(g_shots, 3);  // frames 3, 4 and 5 saw F12 held
+  EXPECT_EQ(g_shots, 3);  // the steps of frames 3, 4 and 5 saw F12 held
 }

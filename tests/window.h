@@ -13,6 +13,7 @@
 
 #include "engine/GameLib.h"
 #include "platform/Draw.h"
+#include "platform/DrawShot.h"
 #include "tests/bmpfile.h"
 
 // Opens the program's window of w by h pixels on the first call; later calls

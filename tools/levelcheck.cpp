@@ -18,7 +18,8 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 
-static const char kKeyLetters[InputKey_Max + 1] = "ZXUDLRJCT";  // in InputKey order
+// A run's keys are a bit set, bit k for InputKey k; each key's letter is Input's.
+static_assert(InputKey_Max < 31, "a run's keys are the bits of an int");
 
 // ---------------------------------------------------------------- recordings
 
@@ -27,9 +28,9 @@ static int LevelCheck_ParseKeys(const char* word) {
   if (strcmp(word, ".") == 0) return 0;
   int keys = 0;
   for (const char* p = word; *p; p++) {
-    const char* k = strchr(kKeyLetters, toupper((unsigned char)*p));
-    if (!k) return -1;
-    keys |= 1 << (int)(k - kKeyLetters);
+    int k = Input_KeyOfLetter(*p);
+    if (k < 0) return -1;
+    keys |= 1 << k;
   }
   return keys;
 }
@@ -57,8 +58,10 @@ int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* run
     if (n <= 0) continue;  // blank or comment only
     int keys = n >= 2 ? LevelCheck_ParseKeys(word) : -1;
     if (n != 2 || keys < 0 || steps <= 0 || steps > 1000000) {
-      printf("levelcheck: %s:%d: expected keys (U D L R Z X J C T or .) and a step count > 0.\n",
-             fname, lineno);
+      std::string letters;
+      for (int k = 0; k < InputKey_Max; k++) (letters += Input_KeyLetter((InputKey)k)) += ' ';
+      printf("levelcheck: %s:%d: expected keys (%sor .) and a step count > 0.\n", fname, lineno,
+             letters.c_str());
       ok = 0;
       break;
     }
@@ -71,7 +74,7 @@ int LevelCheck_ReadRecording(const char* fname, std::vector<LevelCheck_Run>* run
 std::string LevelCheck_KeysText(int keys) {
   std::string word;
   for (int k = 0; k < InputKey_Max; k++) {
-    if (keys & (1 << k)) word += kKeyLetters[k];
+    if (keys & (1 << k)) word += Input_KeyLetter((InputKey)k);
   }
   return word.empty() ? "." : word;
 }

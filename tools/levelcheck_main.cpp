@@ -14,8 +14,9 @@
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
-// J (space), C (return) and T (R, the restart key), written together ("UR");
-// "." holds nothing.
+// J (space), C (return), T (R, the restart key), E (Escape) and F (F12), the
+// letters of Input's key table, written together ("UR"); "." holds nothing.
+// The world never reads E and F: the game leaves the loop or writes a picture.
 // A '#' starts a comment. The level and save point come from the file name:
 // level_03_2.txt is level index 3 built at save point 2.
 //
@@ -45,6 +46,7 @@
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "platform/Draw.h"
+#include "platform/DrawShot.h"
 #include "platform/Input.h"
 #include "platform/Paths.h"
 
@@ -59,6 +61,7 @@ static int _recorded_end = 0;
 
 // Before each step: note what is held (the frame loop has just sampled it).
 static void LevelCheck_RecordProc() {
+  if (Input_GetKey(InputKey_Screenshot)) Draw_SaveScreenshoot("shot.bmp");  // as in the game
   int keys = 0;
   for (int k = 0; k < InputKey_Max; k++) {
     if (Input_GetKey((InputKey)k) != InputKey_Released) keys |= 1 << k;

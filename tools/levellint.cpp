@@ -18,7 +18,7 @@
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
 #include "platform/Anim.h"
-#include "platform/Draw.h"
+#include "platform/DrawGL.h"
 #include "tools/levelcheck.h"
 #include "tools/levelsolve.h"
 

@@ -15,6 +15,7 @@
 #include "game/GameMap.h"
 #include "game/main_progress.h"
 #include "platform/Draw.h"
+#include "platform/DrawShot.h"
 #include "platform/Input.h"
 #include "tools/levelcheck.h"
 

@@ -4,7 +4,9 @@
 # is built: no tests, tools or benchmarks.
 set(GAME_TESTS OFF CACHE BOOL "" FORCE)
 set(GAME_BENCH OFF CACHE BOOL "" FORCE)
-set(GAME_PLATFORM_EXTRA platform/Web.cpp)
+set(GAME_PLATFORM_HOST
+  platform/web/Host.cpp platform/web/Gfx.cpp platform/web/BitmapDecode.cpp
+  platform/web/DrawShot.cpp)
 set(SDL_LIBRARY "")
 set(SDL_INCLUDE_DIR "")
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <string.h>
 
-#include "platform/Draw.h"
+#include "platform/DrawBitmap.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,9 +1,9 @@
-// The browser side of the platform: the working directory's own files (the save
-// file) kept in IndexedDB, the page's hide and close events, the page shown
-// when the program ends.
-// Depends on: emscripten (its file system with IDBFS, JavaScript calls), the page
-// in web/ (Module.gameFrame, Module.gameEnded).
-#include "platform/Web.h"
+// The web page as the host: the working directory's own files (the save file)
+// kept in IndexedDB, the page's hide and close events, the page shown when the
+// program ends, and a turn for the page after every frame.
+// Depends on: emscripten (its file system with IDBFS, JavaScript calls, its
+// sleep), the page in web/ (Module.gameFrame, Module.gameEnded).
+#include "platform/Host.h"
 
 #include <stdio.h>
 
@@ -102,26 +102,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Web_PageLeaving() {
   if (_stored) Web_WriteFiles();
 }
 
-int Web_Init(void (*leaving)()) {
+void Host_Start() {}
+
+void Host_Opened(void (*leaving)()) {
   _stored = Web_Restore();
   if (!_stored)
-    printf("Web_Init: the browser keeps no files (IndexedDB); nothing will be saved.\n");
+    printf("Host_Opened: the browser keeps no files (IndexedDB); nothing will be saved.\n");
   _leaving = leaving;
   Web_Listen();
-  return _stored;
 }
 
-void Web_StoreFiles() {
-  if (!_stored) return;
-  Web_WriteFiles();
-  Web_WaitStored();
-}
-
-void Web_FrameDrawn() {
+void Host_FrameDrawn(int pausing) {
   Web_Frame();
+  // The page shows the frame and takes events only while the program sleeps.
+  if (!pausing) emscripten_sleep(0);
 }
 
-void Web_Ended() {
+void Host_Closing() {
+  // The page stays after the program: keep its files, then say it has ended.
   _leaving = nullptr;
+  if (_stored) {
+    Web_WriteFiles();
+    Web_WaitStored();
+  }
   Web_End(_stored);
 }
