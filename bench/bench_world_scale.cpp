@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "engine/GameLib_internal.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
@@ -65,7 +66,7 @@ void Build(int entities) {
   game_level_reset = 0;
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
-  srand(1);
+  Random_Seed(1);
   LevelGen_Load(Map(entities), 1);
 }
 
@@ -161,7 +162,7 @@ void BM_RecordingWorstStep(benchmark::State& state) {
       game_level_reset = 0;
       int origin[2] = {0, 0};
       GameLib_SetPos(origin);
-      srand(1);
+      Random_Seed(1);
       GameMap_CreateLevel(level, point);
       int first = 1;
       for (const LevelCheck_Run& run : runs) {

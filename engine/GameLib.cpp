@@ -243,8 +243,9 @@ void GameLib_SetIndexSlack(float px) {
   _index_slack = px;
 }
 
-void GameLib_AddEntity(Entity* e) {
-  if (_n_entities >= _n_entities_res) {
+// Room for n slots: the capacity doubles from 32 until it holds them.
+static void GameLib_Grow(int n) {
+  while (n > _n_entities_res) {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
     Entity** ents = (Entity**)Sys_Alloc("GameLib_AddEntity", sizeof(Entity*) * res);
     int* flags = (int*)Sys_Alloc("GameLib_AddEntity", sizeof(int) * res);
@@ -259,6 +260,10 @@ void GameLib_AddEntity(Entity* e) {
     _n_entities_res = res;
     _view.resize(res);
   }
+}
+
+void GameLib_AddEntity(Entity* e) {
+  GameLib_Grow(_n_entities + 1);
   _entity[_n_entities] = e;
   _entity_flag[_n_entities] = EntitySlot_Listed;
   // Nothing is trusted of a newcomer: its fields may still be set after this.
@@ -331,6 +336,8 @@ void GameLib_Compactate() {
   _entities_lock = 0;
 }
 
+static int _builds = 0;  // times the list was emptied by GameLib_DelEnts
+
 void GameLib_DelEnts() {
   for (int i = 0; i < _n_entities; i++) {
     if (_entity[i]) {
@@ -338,7 +345,29 @@ void GameLib_DelEnts() {
     }
   }
   _n_entities = 0;
+  _builds++;
   GameLib_IndexesMoved();
+}
+
+int GameLib_Builds() {
+  return _builds;
+}
+
+void GameLib_GetListState(int* locked, int* pending) {
+  *locked = _entities_lock;
+  *pending = _entities_compactate;
+}
+
+void GameLib_ReplaceList(Entity* const* ents, const int* states, int n, int locked, int pending) {
+  GameLib_Grow(n);
+  memcpy(_entity, ents, sizeof(Entity*) * n);
+  memcpy(_entity_flag, states, sizeof(int) * n);
+  _n_entities = n;
+  _entities_lock = locked;
+  _entities_compactate = pending;
+  // Nothing the index knew holds: it looks at every slot afresh.
+  GameLib_SetSpatialIndex(_index_on);
+  _stepped_in_game_loop = 0;
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* e)) {
@@ -455,7 +484,12 @@ static int _running = 0;  // what the step returns: 1 while the game loop goes o
 static void (*_gameproc)() = nullptr;
 static void (*_gamepostproc)() = nullptr;
 static void (*_gamedraw)() = nullptr;
-static int _ft = 0;  // step length handed to behaviours, whole ms (16 at 60 fps)
+static int _ft = 0;                // step length handed to behaviours, whole ms (16 at 60 fps)
+static long long _step_clock = 0;  // clock at the start of the running (or last) step, us
+static long long _next_clock = 0;
+static int _next_clock_set = 0;
+static long long _clock_offset = 0;  // the real clock less the world's
+static int (*_framestep)() = nullptr;
 
 int GameLib_Init(int w, int h, const char* title, int fps) {
   if (!Draw_Init(w, h, title, fps)) return 0;
@@ -470,6 +504,10 @@ int GameLib_Init(int w, int h, const char* title, int fps) {
   return 1;
 }
 
+void GameLib_SetFrameStep(int (*step)()) {
+  _framestep = step;
+}
+
 // Average of an accumulated span; 0 for a loop that ended before its first count.
 static long long GameLib_Average(long long total, int count) {
   return count > 0 ? total / count : 0;
@@ -479,7 +517,7 @@ static long long GameLib_Average(long long total, int count) {
 // steps, as a window close does.
 static int GameLib_LoopStep() {
   if (Input_GetKey(InputKey_Escape) == InputKey_Pressed) return 0;
-  return GameLib_ProcLoop();
+  return _framestep ? _framestep() : GameLib_ProcLoop();
 }
 
 void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
@@ -508,6 +546,23 @@ void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()
 
 void GameLib_BreakLoop() {
   _running = 0;
+}
+
+long long GameLib_StepClock() {
+  return _step_clock;
+}
+
+long long GameLib_WorldClock() {
+  return Time_GetTime() - _clock_offset;
+}
+
+void GameLib_SetWorldClock(long long us) {
+  _clock_offset = Time_GetTime() - us;
+}
+
+void GameLib_SetStepClock(long long us) {
+  _next_clock = us;
+  _next_clock_set = 1;
 }
 
 // One visit of a pair (a, b); nonzero when they collided.
@@ -759,6 +814,8 @@ int GameLib_ProcLoop() {
 
   // Behaviours. Entities added here are processed later in the same walk.
   time = Time_GetTime();
+  _step_clock = _next_clock_set ? _next_clock : time - _clock_offset;
+  _next_clock_set = 0;
   GameLib_BeginEntityWalk();
   // The walk looks at every slot before and after its behaviour: whatever was
   // moved by hand since the last step is seen where it is, and the bounds are
@@ -953,7 +1010,14 @@ void GameLib_SetSize(int* size) {
 // The listener stands at the centre of the view with an ear a tenth of the
 // hearing radius to each side; each ear's gain falls linearly to 0 at the
 // radius, 1.2 times half the longer side of the view.
+static int _silent = 0;
+
+void GameLib_SetSilent(int on) {
+  _silent = on ? 1 : 0;
+}
+
 void GameLib_PlaySound(AudioSnd snd, int x, int y) {
+  if (_silent) return;
   int cx = _game_pos[0] + _game_size[0] / 2;
   int cy = _game_pos[1] + _game_size[1] / 2;
   int r = _game_size[0] > _game_size[1] ? _game_size[0] / 2 : _game_size[1] / 2;

@@ -38,6 +38,19 @@ void GameLib_ForEachEnt(int (*func)(Entity* e));
 // Opens a walk: a compaction, then the lock that defers removals.
 void GameLib_BeginEntityWalk();
 
+// How many times GameLib_DelEnts has emptied the list: a change says the
+// world was built anew.
+int GameLib_Builds();
+
+// The list's lock and whether a removal is pending, for saving the world.
+void GameLib_GetListState(int* locked, int* pending);
+
+// Replaces the whole list with n slots (pointers and EntitySlot states), the
+// lock and the pending flag, as read before: for putting a saved world back,
+// whose records already hold their fields. The entities that were listed are
+// not destroyed. Everything that was known of the list is forgotten.
+void GameLib_ReplaceList(Entity* const* ents, const int* states, int n, int locked, int pending);
+
 // States of a slot in the list.
 enum EntitySlot {
   EntitySlot_Listed = 1,
@@ -91,6 +104,24 @@ void GameLib_BreakLoop();
 // One world step; needs no window. Returns 0 once the loop is to end, else 1.
 int GameLib_ProcLoop();
 
+// The world's clock, microseconds: the platform's clock, less the time the
+// world was taken back by (GameLib_SetWorldClock).
+long long GameLib_WorldClock();
+
+// The world's clock reads us now, and runs on with the platform's from here.
+void GameLib_SetWorldClock(long long us);
+
+// The world's clock at the start of the running or last step: the time
+// behaviours go by, the same for all of them within a step.
+long long GameLib_StepClock();
+
+// The next step takes us as its clock instead of reading it (a step replayed).
+void GameLib_SetStepClock(long long us);
+
+// What the game loop runs for each step of the frame loop: step (returning
+// what GameLib_ProcLoop would), or GameLib_ProcLoop itself when null.
+void GameLib_SetFrameStep(int (*step)());
+
 // ---- Drawing and camera ----
 // The view is a rectangle in world pixels; its top-left corner lands on the window's.
 
@@ -116,5 +147,8 @@ void GameLib_SetSize(int* size);
 // the view, panned between two ears; does nothing when out of hearing of both.
 // A null snd is passed on to the mixer, which ignores it.
 void GameLib_PlaySound(AudioSnd snd, int x, int y);
+
+// While on, GameLib_PlaySound plays nothing (the world is being replayed).
+void GameLib_SetSilent(int on);
 
 #endif

@@ -10,9 +10,10 @@
 #include <string.h>
 #include <math.h>
 
+#include "engine/History.h"
+#include "engine/Random.h"
 #include "game/main_progress.h"
 #include "platform/Input.h"
-#include "platform/Time.h"
 
 // ---- Assets ----
 
@@ -191,6 +192,12 @@ void GameEnts_Init() {
 }
 
 void GameEnts_InitTemplates() {
+  // The game's state outside the entities goes back in time with the world.
+  History_Keep(&_savepoint, sizeof(_savepoint));
+  History_Keep(&game_level, sizeof(game_level));
+  History_Keep(&game_level_point, sizeof(game_level_point));
+  History_Keep(&game_level_reset, sizeof(game_level_reset));
+
   Entity* base = Entity_New();
   base->mass = -1.0f;
   base->flags = 0;
@@ -421,7 +428,8 @@ void barrel_proc(Entity* e, int ft) {
   // Milliseconds kept in 32 bits, as A holds them. The clock's origin is
   // arbitrary (often boot), so the count wraps: compare the elapsed time,
   // which stays right across the wrap, not the two readings.
-  unsigned int tnow = (unsigned int)(Time_GetTime() / 1000);
+  // The step's clock, not a fresh reading: a replayed step reads what it read.
+  unsigned int tnow = (unsigned int)(GameLib_StepClock() / 1000);
   // Scrape at most every 250 ms of clock time, whatever the step rate.
   if (tnow - (unsigned int)e->A > 250u) {
     GameEnts_SoundAt(snd_drag, e);
@@ -482,7 +490,7 @@ int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
 }
 
 void arrowshooter_oncopy(Entity* e) {
-  e->A = rand() % 30;
+  e->A = Random_Next() % 30;
 }
 
 void arrowshooter_proc(Entity* e, int ft) {

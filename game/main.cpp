@@ -13,8 +13,10 @@
 #include <time.h>
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
+#include "game/Rewind.h"
 #include "platform/Draw.h"
 #include "platform/DrawShot.h"
 #include "platform/Input.h"
@@ -159,11 +161,21 @@ void DrawGame() {
   // Wide enough that the last index a save file can name still reads one higher.
   snprintf(label, sizeof(label), "Level: %lld.%d", (long long)game_level + 1, game_level_point);
   Main_DrawShadowed(label, 16, 16, 1, 1, 1);
+  if (Rewind_Going()) {
+    // Quiet: a pale line under the label while time runs back.
+    const char* sign = !Rewind_AtOldest()     ? "<< Rewinding"
+                       : Rewind_Oldest() == 0 ? "<< Back at the start"
+                                              : "<< Oldest moment kept";
+    Main_DrawShadowed(sign, 16, 32, 0.6f, 0.75f, 1);
+  }
   switch (game_level_reset) {
     case GameLevelReset_LevelComplete:
       Main_DrawShadowed("Level Complete.", 300, 300, 1, 1, 0);
       break;
-    case GameLevelReset_Died: Main_DrawShadowed("You are dead.", 300, 300, 1, 0, 0); break;
+    case GameLevelReset_Died:
+      Main_DrawShadowed("You are dead.", 300, 300, 1, 0, 0);
+      Main_DrawShadowed("Backspace: rewind", 300, 316, 0.7f, 0.8f, 1);
+      break;
     case GameLevelReset_GameFinished:
       play = 2;
       GameLib_BreakLoop();
@@ -254,6 +266,11 @@ int SaveGameAtExit(const char* fname) {
 
 // ---- Entry ----
 
+// Each step of the game loop: forward, remembered, or back while rewinding.
+static int Main_FrameStep() {
+  return Rewind_Frame(GameLib_ProcLoop);
+}
+
 // Progress kept when the player may go without leaving from the title.
 static void Main_SaveNow() {
   SaveGameAtExit(_save_name);
@@ -278,7 +295,7 @@ int Main_NewGame() {
 }
 
 int Main_Run(int argc, char** argv) {
-  srand((unsigned int)time(nullptr));
+  Random_Seed((unsigned int)time(nullptr));
   if (argc > 1 && strcmp(argv[1], "debug") == 0) {
     gamelib_debug = 1;
     printf("Debug Mode Activated!\n");
@@ -294,6 +311,7 @@ int Main_Run(int argc, char** argv) {
   GameEnts_Init();
   LoadGame(_save_name);
   Draw_SetLeave(Main_SaveNow);
+  GameLib_SetFrameStep(Main_FrameStep);
 
   do {
     play = 0;

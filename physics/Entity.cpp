@@ -7,21 +7,35 @@
 
 #include <math.h>
 
+#include <vector>
+
 #include "platform/DrawGL.h"
 #include "platform/Sys.h"
 
 // Head of the free list, chained through next, most recently destroyed first.
 // Records are never given back to the allocator.
 static Entity* _free_entity = nullptr;
+static int _n_free = 0;
+// Every record ever allocated, in the order of allocation. Those from
+// _n_handed on have not been handed out since the pool was last put back
+// (Entity_SetPool): creations take them in this order before allocating, so a
+// world put back hands out the same records in the same order as it did.
+static std::vector<Entity*> _records;
+static int _n_handed = 0;
 
 Entity* Entity_New() {
   Entity* e;
   if (_free_entity) {
     e = _free_entity;
     _free_entity = (Entity*)e->next;
+    _n_free--;
+  } else if (_n_handed < (int)_records.size()) {
+    e = _records[_n_handed++];
   } else {
     // Zeroed, so that bod_offset, which nothing sets, is never read uninitialised.
     e = (Entity*)Sys_Alloc("Entity_New", sizeof(Entity));
+    _records.push_back(e);
+    _n_handed++;
   }
 
   e->type = 0;
@@ -55,6 +69,27 @@ void Entity_Destroy(Entity* e) {
   }
   e->next = _free_entity;
   _free_entity = e;
+  _n_free++;
+}
+
+int Entity_FreeCount() {
+  return _n_free;
+}
+
+void Entity_GetPool(Entity** free_list, int* n_handed) {
+  int i = 0;
+  for (Entity* e = _free_entity; e; e = (Entity*)e->next) free_list[i++] = e;
+  *n_handed = _n_handed;
+}
+
+void Entity_SetPool(Entity* const* free_list, int n_free, int n_handed) {
+  _free_entity = nullptr;
+  for (int i = n_free - 1; i >= 0; i--) {
+    free_list[i]->next = _free_entity;
+    _free_entity = free_list[i];
+  }
+  _n_free = n_free;
+  if (n_handed >= 0 && n_handed <= (int)_records.size()) _n_handed = n_handed;
 }
 
 Entity* Entity_Copy(Entity* e) {

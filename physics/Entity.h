@@ -53,6 +53,20 @@ Entity* Entity_New();
 // Runs ondelete, then puts e on the free list; e must not be used afterwards.
 void Entity_Destroy(Entity* e);
 
+// Records on the free list.
+int Entity_FreeCount();
+
+// The pool as later creations will see it: the free list in the order it hands
+// records out (Entity_FreeCount() of them into free_list) and how many records
+// have been allocated. For putting a world back exactly.
+void Entity_GetPool(Entity** free_list, int* n_handed);
+
+// Puts back a pool read by Entity_GetPool: the free list becomes free_list
+// (n_free records, none in use) and records allocated after the first
+// n_handed are taken again, in their order, before anything new is allocated.
+// Nothing taken out of use then may be used afterwards.
+void Entity_SetPool(Entity* const* free_list, int n_free, int n_handed);
+
 // A new record with e's values (not bod_offset, not next), then oncopy on the copy. Never null.
 Entity* Entity_Copy(Entity* e);
 

@@ -32,6 +32,7 @@ static constexpr InputKeyDef _key_defs[] = {
     {InputKey_Restart, 'T', {SDLK_r, 0}, true},
     {InputKey_Escape, 'E', {SDLK_ESCAPE, 0}, true},
     {InputKey_Screenshot, 'F', {SDLK_F12, 0}, true},
+    {InputKey_Rewind, 'B', {SDLK_BACKSPACE, 0}, true},  // also the pad's left shoulder
 };
 
 constexpr int kKeyDefs = (int)(sizeof(_key_defs) / sizeof(_key_defs[0]));
@@ -52,12 +53,17 @@ static_assert(Input_TableIsSound(), "_key_defs: rows out of order, or a letter m
 // ---------------------------------------------------------------- state
 
 static InputKeyStatus _keys[InputKey_Max];
-static const int* _feed = nullptr;  // borrowed; non-null replaces keyboard and mouse
+static const int* _feed = nullptr;        // borrowed; non-null replaces keyboard and mouse
+static const float* _feed_dir = nullptr;  // borrowed; non-null replaces mouse and arrows
+static SDL_Joystick* _pad = nullptr;
+// The left shoulder in the button numbering most pads have.
+constexpr int kPadLeftShoulder = 4;
 
 // ---------------------------------------------------------------- interface
 
 int Input_Init() {
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+  if (!_pad && SDL_NumJoysticks() > 0) _pad = SDL_JoystickOpen(0);
   for (int k = 0; k < InputKey_Max; k++) _keys[k] = InputKey_Released;
   return 1;
 }
@@ -72,6 +78,10 @@ void Input_Frame() {
     int down = 0;
     for (int sym : d.sym)
       if (sym) down |= keys[sym];
+    if (d.key == InputKey_Rewind && _pad && SDL_JoystickNumButtons(_pad) > kPadLeftShoulder) {
+      SDL_JoystickUpdate();
+      down |= SDL_JoystickGetButton(_pad, kPadLeftShoulder);
+    }
     Input_SetKey(d.key, down);
   }
 }
@@ -96,6 +106,11 @@ int Input_AnyKey() {
 }
 
 int Input_GetDir(float* dir) {
+  if (_feed_dir) {
+    dir[0] = _feed_dir[0];
+    dir[1] = _feed_dir[1];
+    return dir[0] != 0 || dir[1] != 0;
+  }
   if (!_feed) {
     int mx = 0, my = 0;
     Uint8 buttons = SDL_GetMouseState(&mx, &my);
@@ -134,6 +149,10 @@ int Input_GetDir(float* dir) {
 
 void Input_SetFeed(const int* down) {
   _feed = down;
+}
+
+void Input_SetFeedDir(const float* dir) {
+  _feed_dir = dir;
 }
 
 char Input_KeyLetter(InputKey key) {

@@ -17,7 +17,8 @@ enum InputKey {
   InputKey_Restart = 8,      // R: build the level again at the last save point
   InputKey_Escape = 9,       // Escape: leave the running screen
   InputKey_Screenshot = 10,  // F12: write the window's picture while held
-  InputKey_Max = 11
+  InputKey_Rewind = 11,      // Backspace, or the pad's left shoulder: time runs back while held
+  InputKey_Max = 12
 };
 
 enum InputKeyStatus {
@@ -50,6 +51,11 @@ int Input_GetDir(float* dir);
 // (InputKey_Max entries) instead of the keyboard, with no SDL call, and
 // Input_GetDir reads only the arrow keys; null returns to the keyboard and mouse.
 void Input_SetFeed(const int* down);
+
+// While dir is non-null, Input_GetDir gives dir[0], dir[1] (a direction read
+// earlier by Input_GetDir; (0, 0) is none) instead of the mouse and the arrow
+// keys: a step replayed as it was played. Null returns to them.
+void Input_SetFeedDir(const float* dir);
 
 // The upper-case letter that names the key in recordings ('U' for Up); 0 for
 // a value that is no key.

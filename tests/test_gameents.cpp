@@ -2,6 +2,8 @@
 // and the random start delay that each copied shooter draws.
 #include "tests/game_testkit.h"
 
+#include "engine/Random.h"
+
 #include <string.h>
 
 static ::testing::Environment* const env =
@@ -161,16 +163,16 @@ TEST(Catalogue, PublicGlobalsAreTheNamedTemplates) {
   EXPECT_EQ(GameEnts_Template(nullptr), nullptr);
 }
 
-// Every copy of any shooter template draws rand() % 30 for itself, the three
+// Every copy of any shooter template draws Random_Next() % 30 for itself, the three
 // shooters made from the first one included.
 TEST(Catalogue, EveryShooterCopyDrawsItsOwnDelay) {
   Entity* shooters[] = {ent_arrowshooter_up, ent_arrowshooter_down, ent_arrowshooter_left,
                         ent_arrowshooter_right};
-  srand(12345);
+  Random_Seed(12345);
   std::vector<int> expected;
-  for (int k = 0; k < 200; k++) expected.push_back(rand() % 30);
+  for (int k = 0; k < 200; k++) expected.push_back(Random_Next() % 30);
 
-  srand(12345);
+  Random_Seed(12345);
   std::vector<int> drawn;
   int lo = 30, hi = -1;
   for (int k = 0; k < 200; k++) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "engine/GameLib_internal.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
@@ -120,7 +121,7 @@ Digests RunGenerated(const std::string& map, int steps, int* arrows, int* moved)
   game_level_reset = 0;
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
-  srand(LevelCheck_DefaultSeed);
+  Random_Seed(LevelCheck_DefaultSeed);
   EXPECT_TRUE(LevelGen_Load(map, 1));
 
   Entity* player = nullptr;

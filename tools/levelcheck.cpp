@@ -11,8 +11,10 @@
 #include "tools/levelcheck.h"
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
+#include "game/Rewind.h"
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "platform/Input.h"
@@ -183,6 +185,12 @@ void LevelCheck_SetStepDigests(std::vector<unsigned long long>* out) {
   _step_digests = out;
 }
 
+static void (*_step_watch)() = nullptr;
+
+void LevelCheck_SetStepWatch(void (*watch)()) {
+  _step_watch = watch;
+}
+
 // FNV-1a over every listed entity's kind, body, flags, light and counter, in
 // list order, and over the progress variables and the camera.
 unsigned long long LevelCheck_Digest() {
@@ -212,12 +220,13 @@ int LevelCheck_Start(int level, int point, unsigned seed, LevelCheck_Result* r) 
   *r = {};
   _death_cause = nullptr;
   _sim_time = 0;
+  GameLib_SetWorldClock(0);  // what an earlier play went back in time by is forgotten
   game_level = level;
   game_level_point = point;
   game_level_reset = GameLevelReset_Playing;
   int origin[2] = {0, 0};
   GameLib_SetPos(origin);
-  srand(seed);
+  Random_Seed(seed);
 
   // A recording made from a save point the level lacks cannot be replayed from
   // the one the game would fall back to.
@@ -235,14 +244,23 @@ int LevelCheck_Start(int level, int point, unsigned seed, LevelCheck_Result* r) 
   return r->has_player;
 }
 
+// One world step as the game plays it: the step, then the restart key.
+static int LevelCheck_WorldStep() {
+  GameLib_ProcLoop();
+  Main_Restart();  // what the game's post-process does while playing
+  return 1;
+}
+
 void LevelCheck_Step(int keys, LevelCheck_Result* r) {
   for (int key = 0; key < InputKey_Max; key++) _down[key] = (keys >> key) & 1;
   _sim_time += 1000000 / 60;
   Input_Frame();
-  GameLib_ProcLoop();
-  Main_Restart();  // what the game's post-process does while playing
+  // Forward, or back while the rewind key is held, as the game's loop does.
+  Rewind_Frame(LevelCheck_WorldStep);
+  if (game_level_reset == GameLevelReset_Playing) _death_cause = nullptr;  // rewound past it
   r->steps++;
   if (_step_digests) _step_digests->push_back(LevelCheck_Digest());
+  if (_step_watch) _step_watch();
   if (Entity* player = LevelCheck_FindPlayer()) {
     r->player_x = player->pos[0];
     r->player_y = player->pos[1];
@@ -275,15 +293,27 @@ LevelCheck_Result LevelCheck_Play(int level, int point, const std::vector<LevelC
   int playing = LevelCheck_Start(level, point, seed, &r);
   for (const LevelCheck_Run& run : runs) r.input_steps += run.steps;
   if (!r.built) return r;
-  for (size_t k = 0; k < runs.size() && playing && game_level_reset == GameLevelReset_Playing;
-       k++) {
-    for (int s = 0; s < runs[k].steps && game_level_reset == GameLevelReset_Playing; s++) {
+  // Play stops at a completion, and at a death unless a run from here on
+  // rewinds: the world then steps on, as the game's does, until it does.
+  size_t last_rewind = 0;
+  for (size_t k = 0; k < runs.size(); k++) {
+    if (runs[k].keys & (1 << InputKey_Rewind)) last_rewind = k + 1;
+  }
+  auto goes_on = [last_rewind](size_t k) {
+    return game_level_reset == GameLevelReset_Playing ||
+           (game_level_reset == GameLevelReset_Died && k < last_rewind);
+  };
+  for (size_t k = 0; k < runs.size() && playing && goes_on(k); k++) {
+    for (int s = 0; s < runs[k].steps && goes_on(k); s++) {
       LevelCheck_Step(runs[k].keys, &r);
       if (trace) {
         Entity* player = LevelCheck_FindPlayer();
-        printf("step %5d keys %02x player (%7.2f, %7.2f) vel (%5.2f, %5.2f) point %d reset %d\n",
+        printf("step %5d keys %02x player (%7.2f, %7.2f) vel (%5.2f, %5.2f) point %d reset %d",
                r.steps, runs[k].keys, r.player_x, r.player_y, player ? player->vel[0] : 0.0f,
                player ? player->vel[1] : 0.0f, game_level_point, game_level_reset);
+        // A step spent going back shows the step the world went back to.
+        if (Rewind_Going()) printf(" rewound to %d", Rewind_Step());
+        printf("\n");
       }
     }
   }

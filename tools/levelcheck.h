@@ -78,6 +78,9 @@ unsigned long long LevelCheck_Digest();
 // While out is non-null, LevelCheck_Play appends the world's digest after every step.
 void LevelCheck_SetStepDigests(std::vector<unsigned long long>* out);
 
+// While non-null, LevelCheck_Play calls watch after every step (the world as it left it).
+void LevelCheck_SetStepWatch(void (*watch)());
+
 // One line describing the result, for people and for the tests' messages.
 std::string LevelCheck_Describe(const char* name, const LevelCheck_Result& r);
 

@@ -14,9 +14,12 @@
 //
 // A recording is plain text, one run of steps per line: the keys held, then
 // how many world steps they are held for. Keys are U D L R (arrows), Z, X,
-// J (space), C (return), T (R, the restart key), E (Escape) and F (F12), the
-// letters of Input's key table, written together ("UR"); "." holds nothing.
-// The world never reads E and F: the game leaves the loop or writes a picture.
+// J (space), C (return), T (R, the restart key), E (Escape), F (F12) and B
+// (Backspace, rewinding), the letters of Input's key table, written together
+// ("UR"); "." holds nothing. The world never reads E and F: the game leaves
+// the loop or writes a picture. While B is held the world goes back one step
+// per step (four after two seconds), and a death does not end the replay
+// while a later run holds B.
 // A '#' starts a comment. The level and save point come from the file name:
 // level_03_2.txt is level index 3 built at save point 2.
 //
@@ -41,8 +44,10 @@
 #include "tools/levelsolve.h"
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
+#include "game/Rewind.h"
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "platform/Draw.h"
@@ -59,8 +64,9 @@
 static std::vector<LevelCheck_Run> _recorded;
 static int _recorded_end = 0;
 
-// Before each step: note what is held (the frame loop has just sampled it).
-static void LevelCheck_RecordProc() {
+// Each step of the frame loop: note what is held (the frame loop has just
+// sampled it), then play the step, or go back while the rewind key is held.
+static int LevelCheck_RecordFrame() {
   if (Input_GetKey(InputKey_Screenshot)) Draw_SaveScreenshoot("shot.bmp");  // as in the game
   int keys = 0;
   for (int k = 0; k < InputKey_Max; k++) {
@@ -71,6 +77,7 @@ static void LevelCheck_RecordProc() {
   } else {
     _recorded.push_back({keys, 1});
   }
+  return Rewind_Frame(GameLib_ProcLoop);
 }
 
 // After each step: stop at the first death or completion.
@@ -99,7 +106,7 @@ static int LevelCheck_OpenLevel(int level, int point) {
   game_level = level;
   game_level_point = point;
   game_level_reset = GameLevelReset_Playing;
-  srand(LevelCheck_DefaultSeed);
+  Random_Seed(LevelCheck_DefaultSeed);
   int built = GameMap_CreateLevel(level, point);
   if (!built) printf("levelcheck: level %d has no file.\n", level);
   return built == 1;  // else the loader has said why
@@ -109,7 +116,8 @@ static int LevelCheck_OpenLevel(int level, int point) {
 // and writes what was held, step by step, to fname. 1 when written.
 static int LevelCheck_Record(int level, int point, const char* fname) {
   if (!LevelCheck_OpenLevel(level, point)) return 0;
-  GameLib_Loop(LevelCheck_RecordProc, LevelCheck_RecordPostProc, nullptr);
+  GameLib_SetFrameStep(LevelCheck_RecordFrame);
+  GameLib_Loop(nullptr, LevelCheck_RecordPostProc, nullptr);
   char comment[128];
   snprintf(comment, sizeof(comment), "level %d from save point %d, recorded by hand, %s", level,
            point,

@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include "engine/GameLib.h"
+#include "engine/Random.h"
 #include "game/GameMap.h"
 #include "game/main_progress.h"
 #include "platform/Draw.h"
@@ -42,7 +43,7 @@ int LevelMap_Draw(const char* fname, int point, int full, LevelMap_Picture* out)
 
   game_level_point = point;
   game_level_reset = GameLevelReset_Playing;
-  srand(LevelCheck_DefaultSeed);
+  Random_Seed(LevelCheck_DefaultSeed);
   if (!GameMap_CreateLevelFile(fname, point)) {
     printf("levelcheck: %s: cannot be opened.\n", fname);
     return 0;

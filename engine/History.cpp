@@ -1,0 +1,200 @@
+// The world's past: snapshots of the whole world every History_Interval steps.
+// Each snapshot holds the list of slots (pointer, state, record), the pool, the
+// camera, the random state and the game's kept bytes. A record is shared with
+// the snapshot before when its bytes did not change, so still things (floors,
+// walls) cost a pointer per snapshot, not a record.
+// Depends on: GameLib, Entity, Random.
+#include "engine/History.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/GameLib.h"
+#include "engine/Random.h"
+#include "physics/Entity.h"
+
+// A record's bytes as saved, shared by every snapshot in which they held.
+struct History_Version {
+  int refs;
+  Entity rec;
+};
+
+struct History_Snap {
+  int step = 0;
+  std::vector<Entity*> ents;
+  std::vector<int> states;
+  std::vector<History_Version*> recs;
+  std::shared_ptr<const std::vector<Entity*>> free_list;
+  int n_handed = 0;
+  int locked = 0, pending = 0;
+  int cam[2] = {0, 0};
+  RandomState random = {};
+  std::vector<unsigned char> kept;
+};
+
+struct History_Block {
+  void* p;
+  int size;
+};
+
+static std::deque<History_Snap> _snaps;
+static History_Block _blocks[16];
+static int _n_blocks = 0;
+static int _kept_size = 0;
+static size_t _n_versions = 0;  // versions alive
+static size_t _slot_bytes = 0;  // slot tables and kept bytes of every snapshot
+static size_t _free_bytes = 0;  // free lists, each counted once however shared
+
+void History_Keep(void* p, int size) {
+  for (int b = 0; b < _n_blocks; b++) {
+    if (_blocks[b].p == p) return;  // kept already
+  }
+  if (_n_blocks >= 16 || size <= 0) return;
+  _blocks[_n_blocks++] = {p, size};
+  _kept_size += size;
+}
+
+static size_t History_SnapBytes(const History_Snap& s) {
+  return s.ents.size() * (sizeof(Entity*) + sizeof(int) + sizeof(History_Version*)) +
+         s.kept.size() + sizeof(History_Snap);
+}
+
+static void History_Release(History_Version* v) {
+  if (--v->refs == 0) {
+    delete v;
+    _n_versions--;
+  }
+}
+
+static void History_Drop(History_Snap& s) {
+  for (History_Version* v : s.recs) {
+    if (v) History_Release(v);
+  }
+  _slot_bytes -= History_SnapBytes(s);
+  if (s.free_list && s.free_list.use_count() == 1) {
+    _free_bytes -= s.free_list->size() * sizeof(Entity*);
+  }
+  s.free_list.reset();
+}
+
+// The version of e's record in `prev` when its bytes still hold, else null.
+// The list keeps its order from one snapshot to the next but for what was
+// added, removed or sorted anew, so prev is walked along with the list.
+static History_Version* History_Match(const History_Snap* prev, size_t* cursor, Entity* e) {
+  if (!prev) return nullptr;
+  size_t end = std::min(prev->ents.size(), *cursor + 8);
+  for (size_t j = *cursor; j < end; j++) {
+    if (prev->ents[j] != e) continue;
+    *cursor = j + 1;
+    History_Version* v = prev->recs[j];
+    return v && memcmp(&v->rec, e, sizeof(Entity)) == 0 ? v : nullptr;
+  }
+  return nullptr;
+}
+
+static void History_Take(int step) {
+  const History_Snap* prev = _snaps.empty() ? nullptr : &_snaps.back();
+  History_Snap s;
+  s.step = step;
+  int n = GameLib_NumEntities();
+  s.ents.resize(n);
+  s.states.resize(n);
+  s.recs.resize(n);
+  size_t cursor = 0;
+  for (int i = 0; i < n; i++) {
+    Entity* e = GameLib_GetEntity(i);
+    s.ents[i] = e;
+    s.states[i] = GameLib_EntityState(i);
+    if (!e) {
+      s.recs[i] = nullptr;
+      continue;
+    }
+    History_Version* v = History_Match(prev, &cursor, e);
+    if (!v) {
+      v = new History_Version;
+      v->refs = 0;
+      memcpy(&v->rec, e, sizeof(Entity));
+      _n_versions++;
+    }
+    v->refs++;
+    s.recs[i] = v;
+  }
+
+  std::vector<Entity*> free_list(Entity_FreeCount());
+  Entity_GetPool(free_list.data(), &s.n_handed);
+  if (prev && prev->free_list && *prev->free_list == free_list) {
+    s.free_list = prev->free_list;
+  } else {
+    _free_bytes += free_list.size() * sizeof(Entity*);
+    s.free_list = std::make_shared<const std::vector<Entity*>>(std::move(free_list));
+  }
+  GameLib_GetListState(&s.locked, &s.pending);
+  GameLib_GetPos(s.cam);
+  Random_GetState(&s.random);
+  s.kept.resize(_kept_size);
+  for (int b = 0, at = 0; b < _n_blocks; at += _blocks[b].size, b++) {
+    memcpy(s.kept.data() + at, _blocks[b].p, _blocks[b].size);
+  }
+  _slot_bytes += History_SnapBytes(s);
+  _snaps.push_back(std::move(s));
+}
+
+void History_Reset() {
+  while (!_snaps.empty()) {
+    History_Drop(_snaps.back());
+    _snaps.pop_back();
+  }
+  History_Take(0);
+}
+
+void History_Stepped(int step) {
+  while (!_snaps.empty() && _snaps.back().step >= step) {
+    History_Drop(_snaps.back());
+    _snaps.pop_back();
+  }
+  if (step % History_Interval != 0) return;
+  History_Take(step);
+  // The oldest may go only while what stays still reaches back far enough.
+  while (_snaps.size() > 1) {
+    size_t bytes = History_Bytes();
+    int span = _snaps.back().step - _snaps[1].step;
+    if (bytes <= History_Ceiling && !(bytes > History_Budget && span >= History_MinSteps)) break;
+    History_Drop(_snaps.front());
+    _snaps.pop_front();
+  }
+}
+
+int History_Restore(int k) {
+  if (_snaps.empty()) return -1;
+  auto at = std::upper_bound(_snaps.begin(), _snaps.end(), k,
+                             [](int step, const History_Snap& s) { return step < s.step; });
+  const History_Snap& s = at == _snaps.begin() ? _snaps.front() : *(at - 1);
+  for (size_t i = 0; i < s.ents.size(); i++) {
+    if (s.ents[i]) memcpy(s.ents[i], &s.recs[i]->rec, sizeof(Entity));
+  }
+  Entity_SetPool(s.free_list->data(), (int)s.free_list->size(), s.n_handed);
+  GameLib_ReplaceList(s.ents.data(), s.states.data(), (int)s.ents.size(), s.locked, s.pending);
+  int cam[2] = {s.cam[0], s.cam[1]};
+  GameLib_SetPos(cam);
+  Random_SetState(&s.random);
+  for (int b = 0, at2 = 0; b < _n_blocks; at2 += _blocks[b].size, b++) {
+    memcpy(_blocks[b].p, s.kept.data() + at2, _blocks[b].size);
+  }
+  return s.step;
+}
+
+int History_Oldest() {
+  return _snaps.empty() ? -1 : _snaps.front().step;
+}
+
+int History_Newest() {
+  return _snaps.empty() ? -1 : _snaps.back().step;
+}
+
+size_t History_Bytes() {
+  return _slot_bytes + _free_bytes + _n_versions * sizeof(History_Version);
+}
