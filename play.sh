@@ -5,7 +5,7 @@ set -e
 cd "$(dirname "$0")"
 if [ "$1" = web ]; then
   # The web version: built in build-web/ and served on this machine only.
-  sh tools/ensure_packages.sh emscripten cmake
+  sh tools/ensure_packages.sh emscripten cmake brotli zopfli
   sh web/build.sh build-web
   exec python3 web/serve.py build-web
 fi

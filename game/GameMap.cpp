@@ -181,11 +181,12 @@ static void GameMapAux_ListSavePoints(FILE* f, const char* filename, char* line,
   }
 }
 
-// Opens level `level`'s file where the data lies; null when there is none.
+// Opens level `level`'s file where the data lies; null (errno set) when it cannot.
 static FILE* GameMapAux_OpenLevel(int level, char* filename, size_t size) {
   snprintf(filename, size, "data/level_%02d.txt", level);
   char path[4096];
   const char* file = Paths_Data(filename, path, sizeof path);
+  if (!file) errno = ENAMETOOLONG;
   return file ? fopen(file, "r") : nullptr;
 }
 

@@ -22,7 +22,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
 import cdp  # noqa: E402
+import serve  # noqa: E402
 
 SKIP = 77
 W, H = 640, 480
@@ -255,13 +257,356 @@ def save_png(shot, path):
                            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
+
+# ---------------------------------------------------------------- the phone
+
+PHONE_W, PHONE_H = 390, 844
+# The portrait picture, full width, then shows one game pixel per device pixel,
+# so what the phone shows can be compared with the desktop's pixels.
+PHONE_DPR = W / PHONE_W
+SLOW = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8,
+            uploadThroughput=0.75e6 / 8)
+
+
+def open_phone(chromium, extra_args=()):
+    """A browser emulating a 390 by 844 phone with touch (not yet on a page)."""
+    b = cdp.Browser(chromium, extra_args).start()
+    for domain in ("Runtime", "Log", "Page", "Network"):
+        b.call(domain + ".enable")
+    b.call("Emulation.setDeviceMetricsOverride", width=PHONE_W, height=PHONE_H,
+           deviceScaleFactor=PHONE_DPR, mobile=True)
+    b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    return b
+
+
+def touches(b, kind, points):
+    """A touch event: points maps finger id -> (x, y) of every finger still down."""
+    b.call("Input.dispatchTouchEvent", type=kind,
+           touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
+
+
+def tap(b, x, y, hold=0.12):
+    touches(b, "touchStart", {1: (x, y)})
+    time.sleep(hold)
+    touches(b, "touchEnd", {})
+
+
+def centre(b, selector):
+    r = b.eval("(function () { var r = document.querySelector(%r).getBoundingClientRect(); "
+               "return [r.left, r.top, r.width, r.height]; })()" % selector)
+    return r[0] + r[2] / 2, r[1] + r[3] / 2, r[2], r[3]
+
+
+def picture(b):
+    """The game's picture as the page shows it, cut from a screenshot in device pixels."""
+    shot = b.screenshot()
+    r = b.eval("Page.picture")
+    dpr = b.eval("devicePixelRatio")
+    x0, y0 = int(round(r["x"] * dpr)), int(round(r["y"] * dpr))
+    w, h = int(round(r["w"] * dpr)), int(round(r["h"] * dpr))
+    return w, h, [row[3 * x0:3 * (x0 + w)] for row in shot[2][y0:y0 + h]]
+
+
+def rows_off(shown, want):
+    """Rows of a picture shown on the phone that are no row of the wanted picture
+    at most one row away: nearest sampling of a height that is not a whole
+    number of device pixels repeats or skips a row here and there, and no more."""
+    if shown[:2] != want[:2]:
+        return H
+    return sum(1 for y in range(want[1])
+               if shown[2][y] not in want[2][max(0, y - 1):y + 2])
+
+
+def dead_message(shot):
+    """Pixels of the red "You are dead." at (300, 300)."""
+    return sum(1 for y in range(300, 309) for x in range(300, 420)
+               if pixel(shot, x, y)[0] > 200 and max(pixel(shot, x, y)[1:]) < 60)
+
+
+def staged_death(source):
+    """(level index, save point, finger offset) of a save point with a spiked pit two
+    cells straight up and floor between, where a push up kills; None if no level has one."""
+    for n in range(100):
+        path = os.path.join(source, "data", "level_%02d.txt" % n)
+        if not os.path.exists(path):
+            break
+        lines = open(path).read().replace("\r", "").split("\n")
+        w, h = (int(v) for v in lines[0].split()[:2])
+        rows = [lines[1 + j] if 1 + j < len(lines) else "" for j in range(h)]
+
+        def sym(i, j):
+            return rows[j][2 * i] if 0 <= j < h and 0 <= i < w and 2 * i < len(rows[j]) else " "
+        for j in range(h):
+            for i in range(w):
+                if sym(i, j) == "S" and sym(i, j - 1) == "." and sym(i, j - 2) == "|":
+                    return n, ord(rows[j][2 * i + 1]) - ord("0")
+    return None
+
+
+class CountingHandler(serve.Handler):
+    """The page's server, counting every byte it sends (headers included)."""
+    sent = 0
+    lock = threading.Lock()
+
+    def setup(self):
+        super().setup()
+        inner, cls = self.wfile, CountingHandler
+
+        class Counted:
+            def write(self, data):
+                with cls.lock:
+                    cls.sent += len(data)
+                return inner.write(data)
+
+            def __getattr__(self, name):
+                return getattr(inner, name)
+        self.wfile = Counted()
+
+
+def first_visit(chromium, folder):
+    """A phone's first visit on a slow link (1.6 Mbit/s, 150 ms): the browser,
+    its server, the time to the first frame and the bytes per file (raw, as sent)."""
+    import functools
+    import http.server
+    CountingHandler.sent = 0
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(CountingHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/" % server.server_address[1]
+    b = open_phone(chromium)
+    b.call("Network.emulateNetworkConditions", **SLOW)
+    b.call("Page.navigate", url=url)
+    first_frame(b, "on a slow link")
+    return b, server, url, b.eval("Module.firstFrameTime")
+
+
+def visit_files(b):
+    """name -> [bytes received, bytes as sent, content encoding] of the page's requests."""
+    b.eval("1")  # takes in the events so far
+    files = {}
+    names = {}
+    for e in b.events:
+        m, p = e["method"], e["params"]
+        if m == "Network.responseReceived":
+            name = p["response"]["url"].split("?")[0].rsplit("/", 1)[-1] or "index.html"
+            coding = {k.lower(): v for k, v in p["response"]["headers"].items()}.get(
+                "content-encoding", "-")
+            names[p["requestId"]] = name
+            files[name] = [0, 0, coding]
+        elif m == "Network.dataReceived" and p["requestId"] in names:
+            files[names[p["requestId"]]][0] += p["dataLength"]
+        elif m == "Network.loadingFinished" and p["requestId"] in names:
+            files[names[p["requestId"]]][1] = int(p["encodedDataLength"])
+    return files
+
+
+def phone_checks(chromium, source, build, url, title, title_continue, label, keep, problems,
+                 browsers):
+    """The page on a phone: touch, layout, rotation, offline; returns what it measured."""
+    # A first visit on a slow link, bytes counted at the server (the service
+    # worker's own requests included) once the page is ready to play offline.
+    b, server, slow_url, first_ms = first_visit(chromium, build)
+    browsers.append(b)
+    try:
+        b.wait_for("Module.offlineReady", 30, "the game kept for offline play")
+    except TimeoutError as e:
+        problems.append(str(e))
+    time.sleep(0.5)
+    files = visit_files(b)
+    wire = CountingHandler.sent
+    if wire > 500000:
+        problems.append("a first visit sends %d bytes, more than 500 KB" % wire)
+    b.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+           uploadThroughput=-1)
+
+    # Portrait: the picture across the width, the controls below it, all in view.
+    shot, same = wait_screen(b, lambda s: rows_off(picture(b), title) == 0, 10)
+    if not same:
+        problems.append("on a phone the title is not the desktop's picture, pixel for pixel "
+                        "(%d rows are none of the desktop's)" % rows_off(picture(b), title))
+    fits = b.eval(
+        "(function () { var r = document.getElementById('screen').getBoundingClientRect(), "
+        "p = document.querySelector('.touch-pad').getBoundingClientRect(), "
+        "d = document.documentElement; return [r.left >= 0, r.top >= 0, "
+        "r.right <= innerWidth, r.bottom <= innerHeight, r.width === innerWidth, "
+        "d.scrollWidth <= innerWidth, d.scrollHeight <= innerHeight, visualViewport.scale === 1, "
+        "p.top >= r.bottom, p.bottom <= innerHeight, Page.touch]; })()")
+    if not all(fits):
+        problems.append("in portrait the picture or the controls are not in view, across the "
+                        "width, one above the other: %s" % fits)
+    if keep:
+        save_png(b.screenshot(), os.path.join(keep, "phone_portrait_title.png"))
+
+    b.eval("window.__keys = []; ['keydown', 'keyup'].forEach(function (t) { "
+           "document.addEventListener(t, function (e) { __keys.push(e.key + ':' + t); }); })")
+    px, py = W / 2 / PHONE_DPR, H / 2 / PHONE_DPR
+    tap(b, px, py)
+    shot, started = wait_screen(b, lambda s: white_in_label(picture(b)) == label)
+    if not started:
+        problems.append("a tap on the title did not start level 1.1")
+    time.sleep(2.0)  # the camera glides to the player
+    before = picture(b)
+    cx, cy, pw, _ = centre(b, ".touch-pad")
+    touches(b, "touchStart", {1: (cx + pw * 0.4, cy)})
+    time.sleep(1.0)
+    # A second finger presses R while the first still walks.
+    rx, ry, _, _ = centre(b, ".touch-button[data-key='r']")
+    b.eval("__keys = []")
+    touches(b, "touchStart", {1: (cx + pw * 0.4, cy), 2: (rx, ry)})
+    time.sleep(0.15)
+    touches(b, "touchEnd", {2: (rx, ry)})
+    time.sleep(0.3)
+    both = b.eval("__keys")
+    touches(b, "touchEnd", {})
+    if both != ["r:keydown", "r:keyup"]:
+        problems.append("R pressed with a second finger while the first walks gave the keys "
+                        "%s, not R down and up alone" % both)
+    time.sleep(0.5)
+    walked = picture(b)
+    dx, best, still = view_shift(before, walked)
+    if dx < 16 or best > still / 2:
+        problems.append("the touch pad held to the right did not move the view (best shift %d "
+                        "px, difference %.1f against %.1f unmoved)" % (dx, best, still))
+    if keep:
+        save_png(b.screenshot(), os.path.join(keep, "phone_portrait_level.png"))
+    tap(b, rx, ry)
+    time.sleep(2.5)  # back at the save point, the camera glides after it
+    rebuilt = picture(b)
+    dx, best, still = view_shift(before, rebuilt)
+    if abs(dx) > 2 or best > 1.0:
+        problems.append("R by touch did not build the level again at the save point (the view "
+                        "is %d px off where it began)" % dx)
+
+    # Rotated: the picture takes the height, the controls the sides; no reload.
+    b.eval("window.__same = 1")
+    b.call("Emulation.setDeviceMetricsOverride", width=PHONE_H, height=PHONE_W,
+           deviceScaleFactor=PHONE_DPR, mobile=True)
+    time.sleep(0.7)
+    fits = b.eval(
+        "(function () { var r = document.getElementById('screen').getBoundingClientRect(), "
+        "p = document.querySelector('.touch-pad').getBoundingClientRect(), "
+        "a = document.querySelector('.touch-button.big').getBoundingClientRect(); "
+        "return [window.__same === 1, Math.abs(r.height - innerHeight) < 1, r.left >= 0, "
+        "r.right <= innerWidth, r.top >= 0, r.bottom <= innerHeight, p.right <= r.left, "
+        "a.left >= r.right, document.documentElement.scrollWidth <= innerWidth]; })()")
+    if not all(fits):
+        problems.append("rotated to %d by %d the page did not lay out again (picture the "
+                        "height, controls at its sides, no reload): %s" % (PHONE_H, PHONE_W, fits))
+    if keep:
+        save_png(b.screenshot(), os.path.join(keep, "phone_landscape_level.png"))
+    b.call("Emulation.setDeviceMetricsOverride", width=PHONE_W, height=PHONE_H,
+           deviceScaleFactor=PHONE_DPR, mobile=True)
+
+    # Offline after one visit: the server gone and the network off, a reload plays.
+    port = server.server_address[1]
+    server.shutdown()
+    server.server_close()
+    b.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+           uploadThroughput=-1)
+    b.call("Page.reload")
+    try:
+        first_frame(b, "offline after one visit")
+        # The game played before the reload is there to continue.
+        shot, same = wait_screen(b, lambda s: rows_off(picture(b), title_continue) == 0, 10)
+        if not same:
+            problems.append("offline after one visit the title with Continue is not shown")
+    except (RuntimeError, TimeoutError) as e:
+        problems.append("offline after one visit the game does not start: %s" % e)
+
+    # A new build at the same address: the next visit runs it, and only its
+    # files stay kept.
+    newer = tempfile.mkdtemp(prefix="web-next-")
+    try:
+        old_key = b.eval("BUILD.key")
+        new_key = old_key[:-4] + "next"
+        for name in os.listdir(build):
+            if os.path.isfile(os.path.join(build, name)) and not name.startswith("index.html."):
+                shutil.copy(os.path.join(build, name), newer)
+        html = open(os.path.join(build, "index.html")).read()
+        open(os.path.join(newer, "index.html"), "w").write(
+            html.replace('"key": "%s"' % old_key, '"key": "%s"' % new_key))
+        import functools
+        import http.server
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", port), functools.partial(serve.Handler, directory=newer))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        b.call("Network.emulateNetworkConditions", offline=False, latency=0,
+               downloadThroughput=-1, uploadThroughput=-1)
+        b.call("Page.reload")
+        first_frame(b, "after a new build")
+        b.wait_for("Module.offlineReady", 30, "the new build kept for offline play")
+        kept = b.eval("caches.keys()", await_promise=True)
+        if b.eval("BUILD.key") != new_key or kept != ["darkrooms-" + new_key]:
+            problems.append("a new build did not replace the kept one on the next visit (page "
+                            "of build %s, caches %s)" % (b.eval("BUILD.key"), kept))
+        server.shutdown()
+        server.server_close()
+    except (RuntimeError, TimeoutError) as e:
+        problems.append("a new build at the same address: %s" % e)
+    finally:
+        shutil.rmtree(newer, ignore_errors=True)
+
+    # A staged death: a save beside a pit, a push up, and a tap goes on.
+    stage = staged_death(source)
+    if stage is None:
+        print("NOTE: no level has a save point two cells below a spiked pit: no staged death")
+    else:
+        level, point = stage
+        b2 = open_phone(chromium)
+        browsers.append(b2)
+        save = list(level.to_bytes(4, "little") + point.to_bytes(4, "little"))
+        # The page's Module gets, before it runs, a save file in its folder.
+        b2.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "(function () { var m; Object.defineProperty(window, 'Module', { configurable: true, "
+            "get: function () { return m; }, set: function (v) { m = v; if (v.staged) return; "
+            "v.staged = 1; v.preRun = [function () { v.FS_createDataFile('/', "
+            "'game.save', new Uint8Array(%s), true, true); }]; } }); })();" % save))
+        b2.call("Page.navigate", url=url)
+        first_frame(b2, "with a staged save")
+        time.sleep(1.0)
+        tap(b2, px, py)
+        time.sleep(2.0)
+        cx, cy, pw, _ = centre(b2, ".touch-pad")
+        touches(b2, "touchStart", {1: (cx, cy - pw * 0.4)})
+        shot, died = wait_screen(b2, lambda s: dead_message(picture(b2)) > 20, 6)
+        touches(b2, "touchEnd", {})
+        if not died:
+            problems.append("walking up from save point %d of level index %d into its pit "
+                            "showed no \"You are dead.\"" % (point, level))
+        else:
+            time.sleep(0.5)
+            tap(b2, px, py)
+            shot, on = wait_screen(b2, lambda s: dead_message(picture(b2)) == 0, 5)
+            if not on:
+                problems.append("a tap after \"You are dead.\" did not go on")
+    return {"first_ms": first_ms, "wire": wire, "files": files}
+
+
+def print_visit(visit):
+    print("a phone's first visit on 1.6 Mbit/s with 150 ms latency: first frame after %.0f ms; "
+          "%d bytes sent by the server in all (service worker included)" %
+          (visit["first_ms"], visit["wire"]))
+    for name, (raw, sent, coding) in sorted(visit["files"].items()):
+        print("  %-22s %8d raw %8d as sent (%s)" % (name, raw, sent, coding))
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--source", required=True)
-    ap.add_argument("--build", required=True, help="folder for the web build")
-    ap.add_argument("--game", required=True, help="the desktop game program")
+    ap.add_argument("--source")
+    ap.add_argument("--build", help="folder for the web build")
+    ap.add_argument("--game", help="the desktop game program")
     ap.add_argument("--keep", help="folder to keep the screenshots in")
+    ap.add_argument("--measure", metavar="FOLDER",
+                    help="only measure a phone's first visit to a web build already made there")
     args = ap.parse_args()
+    if args.measure:
+        b, server, _, ms = first_visit(cdp.find_chromium(), os.path.abspath(args.measure))
+        time.sleep(3)  # what the page fetches once it runs
+        files = visit_files(b)
+        b.close()
+        server.shutdown()
+        print_visit({"first_ms": ms, "wire": CountingHandler.sent, "files": files})
+        return 0
     args.game = os.path.abspath(args.game)
     args.build = os.path.abspath(args.build)
 
@@ -295,8 +640,6 @@ def main():
     try:
         title, level, title_continue = desktop_shots(args.game, args.source, work)
 
-        sys.path.insert(0, os.path.join(args.source, "web"))
-        import serve
         server = serve.make_server(args.build, 0)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         url = "http://127.0.0.1:%d/" % server.server_address[1]
@@ -386,6 +729,10 @@ def main():
             problems.append("in a window of %d by %d the title is not the same picture with "
                             "each pixel twice as wide and high" % (2 * W, 2 * H))
 
+        # A phone: touch, portrait and landscape, offline; a first visit measured.
+        phone = phone_checks(chromium, args.source, args.build, url, title, title_continue, label,
+                             args.keep, problems, browsers)
+
         for browser in browsers:
             problems += ["console error: " + e for e in console_errors(browser)]
 
@@ -409,6 +756,7 @@ def main():
             "%s %d (%d)" % (k, v[0], v[1]) for k, v in sizes.items()))
         print("first frame %.0f ms after navigation; %.1f frames per second on the title, "
               "%.1f in level 1.1" % (first_ms, fps_title, fps_level))
+        print_visit(phone)
         if args.keep:
             for name, s in (("desktop_title", title), ("desktop_level", level),
                             ("web_level_before", before), ("web_level_after", after)):

@@ -4,6 +4,7 @@
 //
 //   assetgen [outdir]
 //   assetgen -icons outdir    the menu icons, icon_16.png to icon_256.png
+//   assetgen -icons outdir N...   the icon at the sizes given (the web page's: 192 512)
 //
 // The output is the same byte for byte on every run and machine: the files in
 // data/ are committed, and a test regenerates them and compares.
@@ -69,8 +70,18 @@ static Sprites MakeSprites() {
 }
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "-icons")
-    return Icon_WritePngs(Icon(MakeSprites()), argv[2]) ? 0 : 1;
+  if (argc > 2 && std::string(argv[1]) == "-icons") {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; i++) {
+      int n = atoi(argv[i]);
+      if (n < 16 || n > 1024) {
+        printf("assetgen: icon size %s is not from 16 to 1024\n", argv[i]);
+        return 1;
+      }
+      sizes.push_back(n);
+    }
+    return Icon_WritePngs(Icon(MakeSprites()), argv[2], sizes) ? 0 : 1;
+  }
   std::string dir = argc > 1 ? argv[1] : "data";
   Sprites s = MakeSprites();
   s["logo"] = Logo(s);

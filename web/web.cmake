@@ -22,4 +22,17 @@ add_link_options(
   -sALLOW_MEMORY_GROWTH=1
   -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page, its touch controls, the offline worker and the install manifest
+# beside the game, with the build's key written in and compressed copies;
+# deferred to the end of the file, where the game target exists.
+find_program(GAME_PYTHON3 python3 REQUIRED)
+function(web_package)
+  set(page index.html touch.js sw.js manifest.webmanifest icon_192.png package.py)
+  list(TRANSFORM page PREPEND ${CMAKE_SOURCE_DIR}/web/)
+  add_custom_command(TARGET game POST_BUILD
+    COMMAND ${GAME_PYTHON3} ${CMAKE_SOURCE_DIR}/web/package.py ${CMAKE_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
+    COMMENT "Packaging the web page")
+  # A change to the page alone relinks the game, which packages again.
+  set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${page})
+endfunction()
+cmake_language(DEFER CALL web_package)
