@@ -1,7 +1,10 @@
 // The world: the list of live entities, the fixed-rate world step and game
 // loop, the drawing pass and camera, light propagation and positional sound.
 // The step, the light marks and the drawing pass find what is near through a
-// grid of cells, and try, mark and draw what walks over the whole list would.
+// grid of cells (WorldIndex), and try, mark and draw what walks over the whole
+// list would, given one rule: a behaviour that changes an entity other than
+// the one it runs for and the two of its pair (a switch that opens a door it
+// holds) says so with GameLib_EntityChanged.
 #ifndef ENGINE_GAMELIB_H
 #define ENGINE_GAMELIB_H
 
@@ -50,6 +53,12 @@ void GameLib_GetListState(int* locked, int* pending);
 // whose records already hold their fields. The entities that were listed are
 // not destroyed. Everything that was known of the list is forgotten.
 void GameLib_ReplaceList(Entity* const* ents, const int* states, int n, int locked, int pending);
+
+// e's position, velocity, flags, mass, radius, light, layer or callbacks were
+// changed by a caller other than e's own behaviours and the pair it is called
+// for, or by hand between steps: the world sees the change from now on, within
+// the running pass too. No failure; e need not be listed.
+void GameLib_EntityChanged(Entity* e);
 
 // States of a slot in the list.
 enum EntitySlot {

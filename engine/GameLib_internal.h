@@ -23,4 +23,9 @@ void GameLib_SetTrustSteps(int on);
 // comparisons with the whole-list walks can fail.
 void GameLib_SetIndexSlack(float px);
 
+// Forgets what the index knows and rebuilds it from the list as it is: for a
+// world restored from a snapshot (entities, list order, camera), which then
+// steps exactly as the one it was taken from.
+void GameLib_RebuildIndex();
+
 #endif

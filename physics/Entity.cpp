@@ -23,6 +23,12 @@ static int _n_free = 0;
 static std::vector<Entity*> _records;
 static int _n_handed = 0;
 
+void Entity_Reserve(int n) {
+  while ((int)_records.size() - _n_handed < n) {
+    _records.push_back((Entity*)Sys_Alloc("Entity_Reserve", sizeof(Entity)));
+  }
+}
+
 Entity* Entity_New() {
   Entity* e;
   if (_free_entity) {

@@ -50,6 +50,10 @@ typedef struct Tag_Entity {
 // Never null: ends the program with a message if memory runs out.
 Entity* Entity_New();
 
+// Keeps at least n never-used records in stock behind the free list, so that
+// the next n creations allocate nothing. Ends the program if memory runs out.
+void Entity_Reserve(int n);
+
 // Runs ondelete, then puts e on the free list; e must not be used afterwards.
 void Entity_Destroy(Entity* e);
 

@@ -332,6 +332,113 @@ TEST_F(WorldIndex, StepsTrustingTheLastMeetTheSamePairs) {
   EXPECT_EQ(-1, FirstDifference(trusting, without));
 }
 
+// A walker crosses a trigger whose overlap callback changes a third entity,
+// held by pointer, and says so: a door gets its collision flag, is moved into
+// the way, grows into it or is sent at the walker, or a pit under the trigger
+// starts taking overlaps in that very pass. Over the whole list, through the
+// index and through the index trusting each step, the walker meets the change
+// in the same step.
+struct Door {
+  enum Change { Flag, Move, Radius, Velocity, SamePass };
+  static Change& Kind() {
+    static Change c;
+    return c;
+  }
+  static Entity*& Walker() {
+    static Entity* e;
+    return e;
+  }
+  static Entity*& Third() {
+    static Entity* e;
+    return e;
+  }
+  static bool& Armed() {
+    static bool a;
+    return a;
+  }
+  static int& PitStep() {
+    static int s;
+    return s;
+  }
+  static int& StepNo() {
+    static int s;
+    return s;
+  }
+  static void Walk(Entity* e, int) { vec2_set(e->vel, 2, 0); }
+  static void Trigger(Entity* self, Entity* other) {
+    (void)self;
+    if (other != Walker() || !Armed()) return;
+    Entity* d = Third();
+    switch (Kind()) {
+      case Flag: d->flags |= EntityFlag_Collision; break;
+      case Move: vec2_set(d->pos, 140, 100); break;
+      case Radius: d->radius = 40; break;
+      case Velocity: vec2_set(d->vel, -6, 0); break;
+      case SamePass: d->flags |= EntityFlag_Overlap; break;
+    }
+    GameLib_EntityChanged(d);
+  }
+  static void Pit(Entity* self, Entity* other) {
+    (void)self;
+    if (other == Walker() && !PitStep()) PitStep() = StepNo();
+  }
+  static Entity* Add(float x, float y, int flags, float mass, float radius) {
+    Entity* e = Entity_New();
+    vec2_set(e->pos, x, y);
+    e->flags = flags;
+    e->mass = mass;
+    e->radius = radius;
+    GameLib_AddEntity(e);
+    return e;
+  }
+  // The walker's x after every step, then the digests.
+  static Digests Run(Change kind, int index_on, bool armed = true) {
+    GameLib_SetSpatialIndex(index_on != 0);
+    GameLib_SetTrustSteps(index_on == 2);
+    GameLib_DelEnts();
+    Kind() = kind;
+    PitStep() = 0;
+    Walker() = Add(40, 100, EntityFlag_Collision | EntityFlag_Overlap, 1, 8);
+    Walker()->proc = Walk;
+    Add(100, 100, EntityFlag_Overlap, -1, 16)->overlap = Trigger;
+    switch (kind) {
+      case Flag: Third() = Add(140, 100, 0, -1, 16); break;
+      case Move: Third() = Add(200, 900, EntityFlag_Collision, -1, 16); break;
+      case Radius: Third() = Add(140, 140, EntityFlag_Collision, -1, 1); break;
+      case Velocity: Third() = Add(900, 100, EntityFlag_Collision, -1, 16); break;
+      case SamePass:
+        Third() = Add(100, 100, 0, -1, 16);
+        Third()->overlap = Pit;
+        break;
+    }
+    Armed() = armed;
+    Digests xs, d;
+    for (StepNo() = 1; StepNo() <= 200; StepNo()++) {
+      GameLib_ProcLoop();
+      xs.push_back((unsigned long long)(Walker()->pos[0] * 100));
+      d.push_back(LevelCheck_Digest());
+    }
+    xs.insert(xs.end(), d.begin(), d.end());
+    xs.push_back(PitStep());
+    return xs;
+  }
+};
+
+TEST_F(WorldIndex, AChangeACallbackMakesToAThirdEntityIsSeenInTheSamePass) {
+  for (Door::Change kind : {Door::Flag, Door::Move, Door::Radius, Door::Velocity}) {
+    SCOPED_TRACE("change " + std::to_string(kind));
+    Digests without = Door::Run(kind, 0);
+    Digests free_walk = Door::Run(kind, 0, false);
+    EXPECT_LT(without[199], free_walk[199]) << "the door stops the walker";
+    EXPECT_EQ(-1, FirstDifference(Door::Run(kind, 1), without));
+    EXPECT_EQ(-1, FirstDifference(Door::Run(kind, 2), without)) << "steps trusting the last";
+  }
+  Digests without = Door::Run(Door::SamePass, 0);
+  // The trigger's first overlap is the pit's first too.
+  ASSERT_GT(without.back(), 0u);
+  for (int on : {1, 2}) EXPECT_EQ(-1, FirstDifference(Door::Run(Door::SamePass, on), without));
+}
+
 TEST_F(WorldIndex, TheDrawingOrderIsTheSameAsTheBubbleSortGives) {
   // A list far out of order (the merge sort), then newcomers far from their
   // place (the insertion sort), equal keys among them, and a y that is no number.

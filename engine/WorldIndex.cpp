@@ -1,0 +1,1055 @@
+// The world's walks over the whole list, or through a grid of cells keyed by
+// a handle per listed entity. Handles stay with their entity while it is
+// listed, so neither the drawing sort nor a compaction renumbers what the grid
+// holds: they only update the handle's slot. What may act in a step (a
+// behaviour, a velocity, an animation, a fresh move) is an explicit set, so a
+// trusted step never walks every slot.
+// Depends on: Entity (records, flags), Sys (memory).
+#include "engine/WorldIndex.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Sys.h"
+
+static const WorldIndex_List* _list = nullptr;
+static float _slack = 0.0f;  // pixels added to every pair reach (tests narrow it)
+
+// Listed: the registry's slot state for an entity in the world.
+enum { Slot_Listed = 1 };
+
+// ---- Shared by both ----
+
+// Who starts a pair: an entity with the pass's flag and a mass of 0 or more;
+// static obstacles are only ever the second of a pair.
+static int StartsPair(const Entity* a, int flag) {
+  return (a->flags & flag) && !(a->mass < 0.0f);
+}
+
+// Whom slot i meets at slot j: another listed entity with the flag. What a
+// callback removed has left the world: it meets nothing more in this pass (an
+// arrow hits once, a dead player pushes nothing, one barrel fills one pit).
+static int MeetsPair(int i, int j, int flag) {
+  return _list->state[j] == Slot_Listed && (_list->entity[j]->flags & flag) && j != i;
+}
+
+// Drawing order: prev goes after cur.
+static int DrawsAfter(const Entity* prev, const Entity* cur) {
+  return prev->zorder > cur->zorder || (prev->zorder == cur->zorder && prev->pos[1] > cur->pos[1]);
+}
+
+// ---- The whole list: the reference every walk of the grid must agree with ----
+
+static int Whole_Find(const Entity* e) {
+  for (int i = 0; i < _list->n; i++) {
+    if (_list->entity[i] == e) return i;
+  }
+  return -1;
+}
+
+static int Whole_Next(int i) {
+  return i + 1;
+}
+
+// Every ordered pair in list order. Both bounds are re-read: a callback may
+// append entities, met in their turn.
+static int Whole_PairPass(int flag, WorldIndex_Visit visit) {
+  int any = 0;
+  for (int i = 0; i < _list->n; i++) {
+    Entity* a = _list->entity[i];
+    if (!StartsPair(a, flag)) continue;
+    for (int j = 0; j < _list->n; j++) {
+      if (_list->state[i] != Slot_Listed) break;
+      if (MeetsPair(i, j, flag)) any |= visit(a, _list->entity[j]);
+    }
+  }
+  return any;
+}
+
+// Each sweep stops at the previous sweep's last swap, so a sorted list costs one sweep.
+static void BubbleSort(Entity** ent, int* hand, int n) {
+  while (n > 0) {
+    int last = 0;
+    for (int i = 1; i < n; i++) {
+      if (DrawsAfter(ent[i - 1], ent[i])) {
+        std::swap(ent[i - 1], ent[i]);
+        if (hand) std::swap(hand[i - 1], hand[i]);
+        last = i;
+      }
+    }
+    n = last;
+  }
+}
+
+static void Whole_Sort() {
+  BubbleSort(_list->entity, nullptr, _list->n);
+}
+
+static int Whole_Near(int flag, float x0, float y0, float x1, float y1, Entity*** out) {
+  (void)flag, (void)x0, (void)y0, (void)x1, (void)y1;
+  *out = _list->entity;
+  return _list->n;
+}
+
+// ---- The grid ----
+
+// Side of a cell in world pixels.
+constexpr float kCell = 64.0f;
+// Cell of a position not finite or too far out to index: such entities are
+// kept aside and given to every query.
+constexpr int kLoose = -2147483647 - 1;
+// Cell of an entity not yet placed.
+constexpr int kNowhere = kLoose + 1;
+
+// Cell coordinate of a world coordinate: floor(v / kCell), kLoose when v is
+// not finite or beyond a billion pixels.
+static inline int CellOf(float v) {
+  if (!(fabsf(v) <= 1e9f)) return kLoose;
+  // floor without a call into the maths library: the step runs this often.
+  float q = v * (1.0f / kCell);  // exact: a power of two
+  int c = (int)q;
+  return (float)c > q ? c - 1 : c;
+}
+
+// Handle bits: the flags the passes select by, and whether it may start a pair.
+enum { Bit_Starts = 128 };
+enum { Grid_All, Grid_Col, Grid_Over, Grid_Light, Grid_Count };
+// What Seen found changed.
+enum { Seen_Bounds = 1, Seen_Place = 2 };
+
+// One grid: chains of handles by the bucket of their cell (cells hashed into a
+// table of buckets, the last bucket for loose handles).
+struct Cells {
+  int mask = 0;                 // bits that put a handle in; 0: every handle
+  std::vector<int> next, prev;  // chain links per handle, -1 at the ends
+  std::vector<unsigned char> in;
+  std::vector<int> head;        // per bucket
+  std::vector<int> starters;    // handles that may start a pair (pair grids)
+  std::vector<int> starter_at;  // per handle: index in starters, or -1
+};
+
+static struct {
+  int on = 1;     // the grid is in use
+  int known = 0;  // handles match the list; 0: rebuilt before the next use
+  // Per handle.
+  std::vector<Entity*> ent;
+  std::vector<int> slot, cx, cy, zorder, active_at;
+  std::vector<float> y;
+  std::vector<unsigned char> bits, live, keymoved, fresh;
+  int used = 0;  // handles ever given out since the last clearing
+  std::vector<int> free_handles;
+  std::vector<int> hand;  // per slot: its handle, -1 when emptied
+  // Entity to handle: open addressing, linear probing.
+  std::vector<const Entity*> hkey;
+  std::vector<int> hval;
+  int dups = 0;  // entities listed twice (a caller's slip): found by search then
+  Cells cells[Grid_Count];
+  int bmask = 0;                // buckets - 1
+  std::vector<int> active;      // handles whose process or post-process may act
+  std::vector<int> fresh_list;  // handles added since their last look
+  std::vector<int> keyed;       // handles whose drawing key changed since the sort
+  int loose = 0;                // handles in no cell
+  // Bounds over the entities seen since the last full look: speed (largest
+  // component) and radius of colliding bodies, radius of overlap squares,
+  // reach of lights.
+  float bound_vel = 0, bound_rad = 0, bound_over = 0, bound_light = 0;
+  int current = 0;  // every cell is where its entity is
+  int in_step = 0, in_view = 0;
+  int trusted_run = 59;     // steps since the last that looked at everything
+  unsigned changes = 0;     // bumped whenever a look finds a bound or a place changed
+  unsigned generation = 0;  // bumped whenever the list is emptied
+  // The open walk (behaviours or movement): slots ascending, then every slot from nb.
+  std::vector<int> walk;
+  size_t walk_at = 0;
+  int walk_nb = 0, walk_i = -1, walk_open = 0;
+  // The open pair pass: starter slots ascending, then every slot from nb.
+  std::vector<int> pass;
+  size_t pass_at = 0;
+  int pass_nb = 0, pass_i = -1, pass_open = 0, pass_grid = 0;
+  // The open drawing pass.
+  std::vector<int> view;
+  size_t view_at = 0;
+  int view_nb = 0;
+  // Scratch, kept between uses.
+  std::vector<int> found, cand, near_slots;
+  std::vector<Entity*> near;
+  struct Key {
+    int zorder;
+    float y;
+    int slot;
+  };
+  std::vector<Key> keys, keys_tmp;
+  std::vector<Entity*> ent_tmp;
+  std::vector<int> hand_tmp;
+} G;
+
+static size_t PtrHash(const Entity* e) {
+  uint64_t x = (uint64_t)(uintptr_t)e;
+  x ^= x >> 29;
+  x *= 0x9E3779B97F4A7C15ull;
+  return (size_t)(x >> 24);
+}
+
+static int Hash_Get(const Entity* e) {
+  size_t m = G.hkey.size() - 1;
+  for (size_t k = PtrHash(e) & m;; k = (k + 1) & m) {
+    if (G.hkey[k] == e) return G.hval[k];
+    if (!G.hkey[k]) return -1;
+  }
+}
+
+// 0 when e was there already.
+static int Hash_Put(const Entity* e, int h) {
+  size_t m = G.hkey.size() - 1;
+  size_t k = PtrHash(e) & m;
+  for (; G.hkey[k]; k = (k + 1) & m) {
+    if (G.hkey[k] == e) return 0;
+  }
+  G.hkey[k] = e;
+  G.hval[k] = h;
+  return 1;
+}
+
+// Removes e, shifting back what followed it so that no probe chain breaks.
+static void Hash_Erase(const Entity* e) {
+  size_t m = G.hkey.size() - 1;
+  size_t k = PtrHash(e) & m;
+  for (; G.hkey[k] != e; k = (k + 1) & m) {
+    if (!G.hkey[k]) return;
+  }
+  size_t hole = k;
+  for (k = (k + 1) & m; G.hkey[k]; k = (k + 1) & m) {
+    size_t home = PtrHash(G.hkey[k]) & m;
+    // Moves back unless its home lies cyclically in (hole, k].
+    if ((k > hole && (home <= hole || home > k)) || (k < hole && home <= hole && home > k)) {
+      G.hkey[hole] = G.hkey[k];
+      G.hval[hole] = G.hval[k];
+      hole = k;
+    }
+  }
+  G.hkey[hole] = nullptr;
+}
+
+static inline int Bucket(int cx, int cy) {
+  if (cx == kLoose) return G.bmask + 1;
+  uint32_t h = (uint32_t)cx * 0x9E3779B1u + (uint32_t)cy * 0x85EBCA77u;
+  h ^= h >> 15;
+  return (int)(h & (uint32_t)G.bmask);
+}
+
+static void Cells_Link(Cells& c, int h, int b) {
+  c.prev[h] = -1;
+  c.next[h] = c.head[b];
+  if (c.head[b] >= 0) c.prev[c.head[b]] = h;
+  c.head[b] = h;
+  c.in[h] = 1;
+}
+
+static void Cells_Unlink(Cells& c, int h, int b) {
+  if (c.prev[h] >= 0) {
+    c.next[c.prev[h]] = c.next[h];
+  } else {
+    c.head[b] = c.next[h];
+  }
+  if (c.next[h] >= 0) c.prev[c.next[h]] = c.prev[h];
+  c.in[h] = 0;
+}
+
+// Sorted insert of slot s into v from position `from` on, once.
+static void InsertSorted(std::vector<int>& v, size_t from, int s) {
+  auto at = std::lower_bound(v.begin() + from, v.end(), s);
+  if (at == v.end() || *at != s) v.insert(at, s);
+}
+
+static void Starter_Set(Cells& c, int gi, int h, int on) {
+  int was = c.starter_at[h] >= 0;
+  if (on == was) return;
+  if (on) {
+    c.starter_at[h] = (int)c.starters.size();
+    c.starters.push_back(h);
+    // A body that may start pairs from now on, not yet reached by the open pass.
+    int s = G.slot[h];
+    if (G.pass_open && G.pass_grid == gi && s > G.pass_i && s < G.pass_nb) {
+      InsertSorted(G.pass, G.pass_at, s);
+    }
+  } else {
+    int at = c.starter_at[h], last = c.starters.back();
+    c.starters[at] = last;
+    c.starter_at[last] = at;
+    c.starters.pop_back();
+    c.starter_at[h] = -1;
+  }
+}
+
+static void Active_Set(int h, int on) {
+  int was = G.active_at[h] >= 0;
+  if (on == was) return;
+  if (on) {
+    G.active_at[h] = (int)G.active.size();
+    G.active.push_back(h);
+    int s = G.slot[h];
+    if (G.walk_open && s > G.walk_i && s < G.walk_nb) InsertSorted(G.walk, G.walk_at, s);
+  } else {
+    int at = G.active_at[h], last = G.active.back();
+    G.active[at] = last;
+    G.active_at[last] = at;
+    G.active.pop_back();
+    G.active_at[h] = -1;
+  }
+}
+
+// Moves handle h to cell (cx, cy) with bits `bits`, in and out of each grid.
+static void Place(int h, int cx, int cy, int bits) {
+  int was_loose = G.cx[h] == kLoose;
+  int old_b = G.cx[h] == kNowhere ? -1 : Bucket(G.cx[h], G.cy[h]);
+  int new_b = Bucket(cx, cy);
+  for (int gi = 0; gi < Grid_Count; gi++) {
+    Cells& c = G.cells[gi];
+    int now = !c.mask || (bits & c.mask);
+    if (c.in[h]) Cells_Unlink(c, h, old_b);
+    if (now) Cells_Link(c, h, new_b);
+    if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, now && (bits & Bit_Starts));
+  }
+  G.loose += (cx == kLoose) - was_loose;
+  G.cx[h] = cx;
+  G.cy[h] = cy;
+  G.bits[h] = (unsigned char)bits;
+}
+
+// Takes h out of every grid and set.
+static void Unplace(int h) {
+  if (G.cx[h] != kNowhere) {
+    int b = Bucket(G.cx[h], G.cy[h]);
+    for (int gi = 0; gi < Grid_Count; gi++) {
+      Cells& c = G.cells[gi];
+      if (c.in[h]) Cells_Unlink(c, h, b);
+      if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, 0);
+    }
+    if (G.cx[h] == kLoose) G.loose--;
+  }
+  G.cx[h] = G.cy[h] = kNowhere;
+  Active_Set(h, 0);
+}
+
+// Raises *bound to v; a value that is not a number raises it to infinity. 1 if raised.
+static int Raise(float* bound, float v) {
+  if (v <= *bound) return 0;
+  *bound = v == v ? v : INFINITY;
+  return 1;
+}
+
+// Whether e's behaviour walk or post-process may change anything.
+static int MayAct(const Entity* e) {
+  float qlen = e->vel[0] * e->vel[0] + e->vel[1] * e->vel[1];
+  return e->proc || e->postproc || e->anim.anim || qlen > 0.0f || (e->flags & EntityFlag_Moved);
+}
+
+// Looks at handle h again: cell, bits, bounds, drawing key and whether it may act.
+static int Seen(int h) {
+  const Entity* e = G.ent[h];
+  int bits = (e->flags & (EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light)) |
+             (e->mass < 0.0f ? 0 : Bit_Starts);
+  int raised = 0;
+  if (bits & EntityFlag_Collision) {
+    raised |= Raise(&G.bound_vel, fabsf(e->vel[0]));
+    raised |= Raise(&G.bound_vel, fabsf(e->vel[1]));
+    raised |= Raise(&G.bound_rad, fabsf(e->radius));
+  }
+  if (bits & EntityFlag_Overlap) raised |= Raise(&G.bound_over, fabsf(e->radius));
+  if (bits & EntityFlag_Light) raised |= Raise(&G.bound_light, fabsf(e->light[3]));
+  int changed = raised ? Seen_Bounds : 0;
+  if (e->zorder != G.zorder[h] || !(e->pos[1] == G.y[h])) {
+    G.zorder[h] = e->zorder;
+    G.y[h] = e->pos[1];
+    if (!G.keymoved[h]) {
+      G.keymoved[h] = 1;
+      G.keyed.push_back(h);
+    }
+  }
+  Active_Set(h, MayAct(e));
+  int cx = CellOf(e->pos[0]), cy = CellOf(e->pos[1]);
+  if (cx == kLoose || cy == kLoose) cx = cy = kLoose;
+  if (cx != G.cx[h] || cy != G.cy[h] || bits != G.bits[h]) {
+    Place(h, cx, cy, bits);
+    changed |= Seen_Place;
+  }
+  if (changed) G.changes++;
+  return changed;
+}
+
+static void SeeSlot(int s) {
+  if (s < _list->n && _list->entity[s] && G.hand[s] >= 0) Seen(G.hand[s]);
+}
+
+// Looks again at everything added since its last look.
+static void SeeFresh() {
+  for (size_t k = 0; k < G.fresh_list.size(); k++) {
+    int h = G.fresh_list[k];
+    if (!G.live[h] || !G.fresh[h]) continue;
+    G.fresh[h] = 0;
+    Seen(h);
+  }
+  G.fresh_list.clear();
+}
+
+// Asks for slot i's entity ahead of a walk that reads every entity: in a large
+// level the records lie far apart, and waiting for each one in turn costs most.
+static inline void Prefetch(int i) {
+#if defined(__GNUC__)
+  if (i >= _list->n || !_list->entity[i]) return;
+  const char* p = (const char*)_list->entity[i];
+  for (size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(p + at);
+#else
+  (void)i;
+#endif
+}
+
+// Looks at every listed entity afresh, bounds included.
+static void SeeAll() {
+  G.bound_vel = G.bound_rad = G.bound_over = G.bound_light = 0.0f;
+  for (int s = 0; s < _list->n; s++) {
+    Prefetch(s + 16);
+    SeeSlot(s);
+  }
+  for (int h : G.fresh_list) G.fresh[h] = 0;
+  G.fresh_list.clear();
+  G.current = 1;
+}
+
+static int NextPow2(int n) {
+  int p = 64;
+  while (p < n) p *= 2;
+  return p;
+}
+
+// Room for n handles and slots; the grids rechained when their table grows.
+static void Grid_Reserve(int n) {
+  if ((int)G.ent.size() < n) {
+    int cap = NextPow2(n);
+    G.ent.resize(cap, nullptr);
+    G.slot.resize(cap, -1);
+    G.cx.resize(cap, kNowhere);
+    G.cy.resize(cap, kNowhere);
+    G.zorder.resize(cap, 0);
+    G.active_at.resize(cap, -1);
+    G.y.resize(cap, 0.0f);
+    G.bits.resize(cap, 0);
+    G.live.resize(cap, 0);
+    G.keymoved.resize(cap, 0);
+    G.fresh.resize(cap, 0);
+    G.hand.resize(cap, -1);
+    G.free_handles.reserve(cap);
+    G.active.reserve(cap);
+    G.fresh_list.reserve(cap);
+    G.keyed.reserve(cap);
+    G.walk.reserve(cap);
+    G.pass.reserve(cap);
+    G.view.reserve(cap);
+    G.found.reserve(cap);
+    G.cand.reserve(cap);
+    G.near_slots.reserve(cap);
+    G.near.reserve(cap);
+    for (Cells& c : G.cells) {
+      c.next.resize(cap, -1);
+      c.prev.resize(cap, -1);
+      c.in.resize(cap, 0);
+      c.starter_at.resize(cap, -1);
+      c.starters.reserve(cap);
+    }
+  }
+  if ((int)G.hkey.size() < 2 * n) {
+    std::vector<const Entity*> keys = G.hkey;
+    std::vector<int> vals = G.hval;
+    G.hkey.assign(NextPow2(2 * n), nullptr);
+    G.hval.assign(G.hkey.size(), -1);
+    for (size_t k = 0; k < keys.size(); k++) {
+      if (keys[k]) Hash_Put(keys[k], vals[k]);
+    }
+  }
+  G.cells[Grid_Col].mask = EntityFlag_Collision;
+  G.cells[Grid_Over].mask = EntityFlag_Overlap;
+  G.cells[Grid_Light].mask = EntityFlag_Light;
+  if (G.bmask + 1 < n || G.cells[0].head.empty()) {
+    int buckets = NextPow2(n);
+    G.bmask = buckets - 1;
+    for (Cells& c : G.cells) c.head.assign(buckets + 1, -1);
+    // Every placed handle goes into the bucket of its cell in the new table.
+    for (int h = 0; h < G.used; h++) {
+      if (!G.live[h] || G.cx[h] == kNowhere) continue;
+      int b = Bucket(G.cx[h], G.cy[h]);
+      for (Cells& c : G.cells) {
+        if (c.in[h]) Cells_Link(c, h, b);
+      }
+    }
+  }
+}
+
+// Forgets every handle.
+static void Grid_Clear() {
+  for (int h = 0; h < G.used; h++) {
+    G.ent[h] = nullptr;
+    G.live[h] = 0;
+    G.cx[h] = G.cy[h] = kNowhere;
+    G.active_at[h] = -1;
+    G.keymoved[h] = G.fresh[h] = 0;
+    for (Cells& c : G.cells) {
+      c.in[h] = 0;
+      c.starter_at[h] = -1;
+    }
+  }
+  for (int s = 0; s < (int)G.hand.size(); s++) G.hand[s] = -1;
+  G.used = 0;
+  G.free_handles.clear();
+  G.active.clear();
+  G.fresh_list.clear();
+  G.keyed.clear();
+  G.loose = 0;
+  G.dups = 0;
+  std::fill(G.hkey.begin(), G.hkey.end(), nullptr);
+  for (Cells& c : G.cells) {
+    std::fill(c.head.begin(), c.head.end(), -1);
+    c.starters.clear();
+  }
+  G.generation++;
+  // A walk open while the list is emptied goes on over the new list, slot by slot.
+  G.walk.clear();
+  G.walk_at = 0;
+  G.walk_nb = 0;
+  G.pass.clear();
+  G.pass_at = 0;
+  G.pass_nb = 0;
+  G.view.clear();
+  G.view_at = 0;
+  G.view_nb = 0;
+}
+
+// Gives slot s's entity a handle, placed where it is now.
+static void Grid_Add(int s) {
+  if (s + 1 > (int)G.hand.size() || G.used + 1 > (int)G.ent.size()) {
+    Grid_Reserve(std::max(s + 1, G.used + 1) * 2);
+  }
+  int h;
+  if (!G.free_handles.empty()) {
+    h = G.free_handles.back();
+    G.free_handles.pop_back();
+  } else {
+    h = G.used++;
+  }
+  Entity* e = _list->entity[s];
+  G.ent[h] = e;
+  G.slot[h] = s;
+  G.hand[s] = h;
+  G.live[h] = 1;
+  G.cx[h] = G.cy[h] = kNowhere;
+  G.bits[h] = 0;
+  G.zorder[h] = e->zorder;
+  G.y[h] = e->pos[1];
+  G.keymoved[h] = 1;  // its place in the drawing order is still to be found
+  G.keyed.push_back(h);
+  // Nothing is trusted of a newcomer: its fields may still be set after this.
+  G.fresh[h] = 1;
+  G.fresh_list.push_back(h);
+  if (!Hash_Put(e, h)) G.dups++;
+  Seen(h);
+}
+
+static void Grid_Rebuild() {
+  Grid_Clear();
+  Grid_Reserve(_list->n + 64);
+  for (int s = 0; s < _list->n; s++) {
+    if (_list->entity[s]) Grid_Add(s);
+  }
+  SeeAll();
+  G.trusted_run = 59;
+  G.known = 1;
+}
+
+static void Grid_Known() {
+  if (!G.known) Grid_Rebuild();
+}
+
+static int Grid_Find(const Entity* e) {
+  Grid_Known();
+  if (G.dups) return Whole_Find(e);
+  int h = Hash_Get(e);
+  return h < 0 ? -1 : G.slot[h];
+}
+
+static void Grid_Left(int s) {
+  Grid_Known();
+  int h = G.hand[s];
+  if (h < 0) return;
+  Unplace(h);
+  if (Hash_Get(G.ent[h]) == h) Hash_Erase(G.ent[h]);
+  G.live[h] = 0;
+  G.ent[h] = nullptr;
+  G.keymoved[h] = G.fresh[h] = 0;
+  G.free_handles.push_back(h);
+  G.hand[s] = -1;
+  // A duplicate left behind is found by its slot from now on.
+  if (G.dups) {
+    for (int k = 0; k < _list->n; k++) {
+      if (k != s && _list->entity[k] == _list->entity[s] && G.hand[k] >= 0) {
+        Hash_Put(_list->entity[k], G.hand[k]);
+        break;
+      }
+    }
+  }
+}
+
+static void Grid_Moved(int from, int to) {
+  int h = G.hand[from];
+  G.hand[to] = h;
+  G.hand[from] = -1;
+  if (h >= 0) G.slot[h] = to;
+}
+
+static void Grid_Changed(Entity* e) {
+  Grid_Known();
+  int s = Grid_Find(e);
+  if (s >= 0) SeeSlot(s);
+}
+
+// Appends to G.found every handle of grid gi whose cell meets the rectangle
+// [x0, x1] by [y0, y1], and every loose one. Bounds that are not numbers, or
+// too far apart to walk cell by cell, give every handle of the grid.
+static void Query(int gi, float x0, float y0, float x1, float y1) {
+  const Cells& c = G.cells[gi];
+  int finite = fabsf(x0) <= 1e9f && fabsf(x1) <= 1e9f && fabsf(y0) <= 1e9f && fabsf(y1) <= 1e9f;
+  int64_t cx0 = finite ? CellOf(x0) : 0, cx1 = finite ? CellOf(x1) : 0;
+  int64_t cy0 = finite ? CellOf(y0) : 0, cy1 = finite ? CellOf(y1) : 0;
+  int empty = x0 > x1 || y0 > y1;
+  if (!empty && (!finite || (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 2 * (int64_t)G.used + 64)) {
+    for (int h = 0; h < G.used; h++) {
+      if (c.in[h]) G.found.push_back(h);
+    }
+    return;
+  }
+  for (int h = c.head[G.bmask + 1]; h >= 0; h = c.next[h]) G.found.push_back(h);
+  if (empty) return;
+  for (int64_t y = cy0; y <= cy1; y++) {
+    for (int64_t x = cx0; x <= cx1; x++) {
+      for (int h = c.head[Bucket((int)x, (int)y)]; h >= 0; h = c.next[h]) {
+        if (G.cx[h] == (int)x && G.cy[h] == (int)y) G.found.push_back(h);
+      }
+    }
+  }
+}
+
+// G.found as slots below nb, ascending and once each, into out.
+static void FoundSlots(int nb, std::vector<int>* out) {
+  out->clear();
+  for (int h : G.found) {
+    if (G.slot[h] < nb) out->push_back(G.slot[h]);
+  }
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+}
+
+// A margin for the rounding of the tests the queries stand in for.
+static float Margin(float x, float y, float reach) {
+  return 1.0f + 1e-5f * (fabsf(x) + fabsf(y) + fabsf(reach));
+}
+
+static void Grid_BeginStep(int trusted) {
+  Grid_Known();
+  G.in_step = 1;
+  if (trusted && G.trusted_run < 59) {
+    G.trusted_run++;
+    SeeFresh();
+    G.current = 1;
+  } else {
+    G.trusted_run = 0;
+    SeeAll();
+  }
+}
+
+// Opens a walk over the handles that may act, in slot order.
+static void OpenWalk() {
+  G.walk.clear();
+  for (int h : G.active) G.walk.push_back(G.slot[h]);
+  std::sort(G.walk.begin(), G.walk.end());
+  G.walk_at = 0;
+  G.walk_nb = _list->n;
+  G.walk_open = 1;
+}
+
+static int Grid_NextInWalk(int i) {
+  if (i < 0) OpenWalk();
+  while (G.walk_at < G.walk.size() && G.walk[G.walk_at] <= i) G.walk_at++;
+  int next = G.walk_at < G.walk.size() ? G.walk[G.walk_at] : std::max(i + 1, G.walk_nb);
+  G.walk_i = next;
+  if (next >= _list->n) G.walk_open = 0;
+  return next;
+}
+
+static void Grid_After(int s) {
+  SeeSlot(s);
+  SeeFresh();
+}
+
+// How far from a, on each axis, the second of a pair can be and still be tried:
+// for collisions the box of the swept test (both radii and both speeds), for
+// overlaps the larger of the two squares.
+static void PairReach(const Entity* a, int flag, float* rx, float* ry) {
+  if (flag == EntityFlag_Collision) {
+    float r = fabsf(a->radius) + G.bound_rad + G.bound_vel + _slack;
+    *rx = r + fabsf(a->vel[0]);
+    *ry = r + fabsf(a->vel[1]);
+  } else {
+    *rx = *ry = std::max(fabsf(a->radius), G.bound_over) + _slack;
+  }
+  *rx += Margin(a->pos[0], a->pos[1], *rx);
+  *ry += Margin(a->pos[0], a->pos[1], *ry);
+}
+
+// The slots of grid gi below the pass's nb that a may meet, ascending.
+static void PairGather(int gi, const Entity* a, int flag) {
+  float rx, ry;
+  PairReach(a, flag, &rx, &ry);
+  G.found.clear();
+  Query(gi, a->pos[0] - rx, a->pos[1] - ry, a->pos[0] + rx, a->pos[1] + ry);
+  FoundSlots(G.pass_nb, &G.cand);
+}
+
+static int NextStarter(int i) {
+  while (G.pass_at < G.pass.size() && G.pass[G.pass_at] <= i) G.pass_at++;
+  if (G.pass_at < G.pass.size()) return G.pass[G.pass_at];
+  return std::max(i + 1, G.pass_nb);
+}
+
+// The same pairs as Whole_PairPass, in the same order, without those the grid
+// shows cannot touch. After every visit both bodies and what was added are
+// looked at again; when anything moved, changed or outgrew the bounds, a's
+// candidates are gathered afresh with the new reach before the walk goes on.
+static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
+  int gi = flag == EntityFlag_Collision ? Grid_Col : Grid_Over;
+  SeeFresh();
+  G.pass.clear();
+  for (int h : G.cells[gi].starters) G.pass.push_back(G.slot[h]);
+  std::sort(G.pass.begin(), G.pass.end());
+  G.pass_at = 0;
+  G.pass_nb = _list->n;
+  G.pass_grid = gi;
+  G.pass_open = 1;
+  int any = 0;
+  for (int i = NextStarter(-1); i < _list->n; i = NextStarter(i)) {
+    G.pass_i = i;
+    Entity* a = _list->entity[i];
+    if (!a || !StartsPair(a, flag)) continue;
+    PairGather(gi, a, flag);
+    size_t k = 0;
+    int j = -1;
+    for (;;) {
+      if (k < G.cand.size()) {
+        j = G.cand[k++];
+        if (j >= _list->n) break;  // the list was emptied under the walk
+      } else {
+        j = j < G.pass_nb ? G.pass_nb : j + 1;
+        if (j >= _list->n) break;
+      }
+      if (_list->state[i] != Slot_Listed) break;
+      if (!MeetsPair(i, j, flag)) continue;
+      unsigned before = G.changes, generation = G.generation;
+      any |= visit(a, _list->entity[j]);
+      if (generation != G.generation) {
+        G.cand.clear();  // slot by slot from here, as the new list stands
+        k = 0;
+        continue;
+      }
+      SeeSlot(i);
+      SeeSlot(j);
+      SeeFresh();
+      if (G.changes != before) {
+        PairGather(gi, a, flag);
+        k = std::upper_bound(G.cand.begin(), G.cand.end(), j) - G.cand.begin();
+      }
+    }
+  }
+  G.pass_open = 0;
+  return any;
+}
+
+// Moves slot `from` down to slot `to` (to < from), the slots between up by one.
+static void MoveSlotDown(int from, int to) {
+  Entity** ent = _list->entity;
+  Entity* e = ent[from];
+  int h = G.hand[from];
+  memmove(ent + to + 1, ent + to, sizeof(Entity*) * (from - to));
+  memmove(&G.hand[to + 1], &G.hand[to], sizeof(int) * (from - to));
+  ent[to] = e;
+  G.hand[to] = h;
+  for (int s = to; s <= from; s++) G.slot[G.hand[s]] = s;
+}
+
+// A stable sort of the whole list by (zorder, y), keys read once into an array
+// so that the merge sort does not go back to the records; the handles follow.
+static void MergeSortAll() {
+  int n = _list->n;
+  Entity** ent = _list->entity;
+  G.keys.resize(n);
+  G.keys_tmp.resize(n);
+  for (int i = 0; i < n; i++) {
+    Prefetch(i + 16);
+    G.keys[i] = {ent[i]->zorder, ent[i]->pos[1], i};
+  }
+  auto less = [](const decltype(G)::Key& a, const decltype(G)::Key& b) {
+    return a.zorder < b.zorder || (a.zorder == b.zorder && a.y < b.y);
+  };
+  // Bottom-up: runs of width w merged into the other buffer, which is kept.
+  auto* src = &G.keys;
+  auto* dst = &G.keys_tmp;
+  for (int w = 1; w < n; w *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * w) {
+      int mid = std::min(lo + w, n), hi = std::min(lo + 2 * w, n);
+      int a = lo, b = mid, o = lo;
+      while (a < mid && b < hi)
+        (*dst)[o++] = less((*src)[b], (*src)[a]) ? (*src)[b++] : (*src)[a++];
+      while (a < mid) (*dst)[o++] = (*src)[a++];
+      while (b < hi) (*dst)[o++] = (*src)[b++];
+    }
+    std::swap(src, dst);
+  }
+  G.ent_tmp.assign(ent, ent + n);
+  G.hand_tmp.assign(G.hand.begin(), G.hand.begin() + n);
+  for (int i = 0; i < n; i++) {
+    ent[i] = G.ent_tmp[(*src)[i].slot];
+    G.hand[i] = G.hand_tmp[(*src)[i].slot];
+    G.slot[G.hand[i]] = i;
+  }
+}
+
+// The same order as the bubble sort: it is the stable order by (zorder, y), so
+// any stable sort gives it while every y is a number. The list was in order
+// after the last sort, and only entities whose key changed since (or that came
+// since) can be out of place: an insertion sort looks at those and their
+// neighbours alone. A list far from sorted, as a freshly built level is, goes
+// to a merge sort instead.
+static void Grid_Sort() {
+  int n = _list->n;
+  if (G.loose) {
+    BubbleSort(_list->entity, G.hand.data(), n);
+    for (int s = 0; s < n; s++) G.slot[G.hand[s]] = s;
+  } else {
+    std::vector<int>& moved = G.cand;
+    moved.clear();
+    for (int h : G.keyed) {
+      if (G.live[h] && G.keymoved[h]) moved.push_back(G.slot[h]);
+    }
+    std::sort(moved.begin(), moved.end());
+    long long budget = 8LL * n + 1024;
+    size_t m = 0;
+    int i = moved.empty() ? n : moved[0];
+    Entity** ent = _list->entity;
+    while (i < n) {
+      if (i > 0 && DrawsAfter(ent[i - 1], ent[i])) {
+        // The slots before i are in order: find the first that draws after ent[i].
+        int lo = 0, hi = i - 1;
+        while (lo < hi) {
+          int mid = lo + (hi - lo) / 2;
+          if (DrawsAfter(ent[mid], ent[i])) {
+            hi = mid;
+          } else {
+            lo = mid + 1;
+          }
+        }
+        budget -= i - lo;
+        if (budget < 0) {
+          MergeSortAll();
+          break;
+        }
+        MoveSlotDown(i, lo);
+      }
+      // Next: the slot after one whose key changed, or the next such slot.
+      if (G.keymoved[G.hand[i]]) {
+        i++;
+      } else {
+        while (m < moved.size() && moved[m] <= i) m++;
+        i = m < moved.size() ? moved[m] : n;
+      }
+    }
+  }
+  for (int h : G.keyed) G.keymoved[h] = 0;
+  G.keyed.clear();
+}
+
+static void Grid_EndStep() {
+  G.in_step = 0;
+  G.walk_open = 0;
+  G.current = 0;
+}
+
+static void Grid_BeginView(float x0, float y0, float x1, float y1, int trusted) {
+  Grid_Known();
+  G.in_view = 1;
+  if (trusted) {
+    SeeFresh();
+    G.current = 1;
+  } else {
+    SeeAll();
+  }
+  G.found.clear();
+  Query(Grid_All, x0, y0, x1, y1);
+  G.view_nb = _list->n;
+  FoundSlots(G.view_nb, &G.view);
+  G.view_at = 0;
+}
+
+static int Grid_NextInView(int i) {
+  while (G.view_at < G.view.size() && G.view[G.view_at] <= i) G.view_at++;
+  if (G.view_at < G.view.size()) return G.view[G.view_at];
+  return std::max(i + 1, G.view_nb);
+}
+
+static void Grid_EndView() {
+  G.in_view = 0;
+  G.current = 0;
+}
+
+static int Grid_Near(int flag, float x0, float y0, float x1, float y1, Entity*** out) {
+  Grid_Known();
+  if (!G.current) return Whole_Near(flag, x0, y0, x1, y1, out);
+  SeeFresh();
+  int gi = flag == EntityFlag_Light       ? Grid_Light
+           : flag == EntityFlag_Collision ? Grid_Col
+           : flag == EntityFlag_Overlap   ? Grid_Over
+                                          : Grid_All;
+  G.found.clear();
+  Query(gi, x0, y0, x1, y1);
+  FoundSlots(_list->n, &G.near_slots);
+  G.near.clear();
+  for (int s : G.near_slots) G.near.push_back(_list->entity[s]);
+  *out = G.near.data();
+  return (int)G.near.size();
+}
+
+static void Grid_HandedOut() {
+  if (!G.in_step && !G.in_view) G.current = 0;
+}
+
+// ---- Chosen at run time ----
+
+void WorldIndex_Attach(const WorldIndex_List* list) {
+  _list = list;
+  G.known = 0;
+}
+
+void WorldIndex_UseGrid(int grid) {
+  G.on = grid ? 1 : 0;
+  G.known = 0;
+  G.current = 0;
+  if (!G.on) Grid_Clear();
+}
+
+int WorldIndex_UsesGrid() {
+  return G.on;
+}
+
+void WorldIndex_Rebuild() {
+  G.known = 0;
+  if (G.on) Grid_Rebuild();
+}
+
+void WorldIndex_Reserve(int n) {
+  if (G.on) Grid_Reserve(n);
+}
+
+void WorldIndex_Added(int slot) {
+  if (!G.on) return;
+  if (!G.known) {
+    Grid_Rebuild();  // takes in the new slot too
+  } else {
+    Grid_Add(slot);
+  }
+}
+
+int WorldIndex_Find(const Entity* e) {
+  return G.on ? Grid_Find(e) : Whole_Find(e);
+}
+
+void WorldIndex_Left(int slot) {
+  if (G.on) Grid_Left(slot);
+}
+
+void WorldIndex_Moved(int from, int to) {
+  if (G.on && G.known) Grid_Moved(from, to);
+}
+
+void WorldIndex_Cleared() {
+  if (!G.on) return;
+  Grid_Clear();
+  G.known = 1;
+  G.current = 1;  // nothing listed, nothing stale
+}
+
+void WorldIndex_Changed(Entity* e) {
+  if (G.on) Grid_Changed(e);
+}
+
+void WorldIndex_SetSlack(float px) {
+  _slack = px;
+}
+
+void WorldIndex_BeginStep(int trusted) {
+  if (G.on) Grid_BeginStep(trusted);
+}
+
+int WorldIndex_NextToProcess(int i) {
+  return G.on ? Grid_NextInWalk(i) : Whole_Next(i);
+}
+
+void WorldIndex_AfterBehaviour(int slot) {
+  if (G.on) Grid_After(slot);
+}
+
+int WorldIndex_PairPass(int flag, WorldIndex_Visit visit) {
+  return G.on ? Grid_PairPass(flag, visit) : Whole_PairPass(flag, visit);
+}
+
+void WorldIndex_Sort() {
+  if (G.on) {
+    Grid_Sort();
+  } else {
+    Whole_Sort();
+  }
+}
+
+int WorldIndex_NextToMove(int i) {
+  return G.on ? Grid_NextInWalk(i) : Whole_Next(i);
+}
+
+void WorldIndex_AfterMove(int slot) {
+  if (G.on) Grid_After(slot);
+}
+
+void WorldIndex_EndStep() {
+  if (G.on) Grid_EndStep();
+}
+
+void WorldIndex_BeginView(float x0, float y0, float x1, float y1, int trusted) {
+  if (G.on) Grid_BeginView(x0, y0, x1, y1, trusted);
+}
+
+int WorldIndex_NextInView(int i) {
+  return G.on ? Grid_NextInView(i) : Whole_Next(i);
+}
+
+void WorldIndex_EndView() {
+  if (G.on) Grid_EndView();
+}
+
+int WorldIndex_Near(int flag, float x0, float y0, float x1, float y1, Entity*** out) {
+  return G.on ? Grid_Near(flag, x0, y0, x1, y1, out) : Whole_Near(flag, x0, y0, x1, y1, out);
+}
+
+void WorldIndex_HandedOut() {
+  if (G.on) Grid_HandedOut();
+}
+
+float WorldIndex_LightReach() {
+  return G.on ? G.bound_light : INFINITY;
+}
