@@ -3,7 +3,7 @@
 // two-character cells (symbol, parameter). Floor tiles go under walkable cells,
 // an edge tile chosen from the left and right neighbours; the player is placed
 // last, on the first save point with the requested number.
-// Depends on: GameLib (registry), GameEnts (templates).
+// Depends on: GameLib (registry), GameEnts (templates), MapSymbols (what each symbol places).
 #include "game/GameMap.h"
 
 #include <errno.h>
@@ -12,6 +12,7 @@
 
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
+#include "game/MapSymbols.h"
 #include "platform/Paths.h"
 
 // A row is read into this many characters, so a level is at most half as wide.
@@ -38,22 +39,7 @@ void Aux_Linea(FILE* f, char* line) {
 }
 
 int GameMapAux_IsFloor(char c) {
-  switch (c) {
-    case '.':
-    case '#':
-    case 'm':
-    case 'r':
-    case 'l':
-    case 'B':
-    case 'S':
-    case 'E':
-    case 'F':
-    case '>':
-    case '<':
-    case 'V':
-    case 'A': return 1;
-    default: return 0;
-  }
+  return MapSymbol_Has(c, MapTrait_Floor);
 }
 
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j) {
@@ -71,24 +57,15 @@ int GameMapAux_CreatePlayer(Entity* ent) {
   return 0;
 }
 
-// The template a map symbol places, or null for none.
-static Entity* GameMapAux_ObjectOf(char c) {
-  switch (c) {
-    case '#': return ent_column;
-    case 'm': return ent_column_faded;
-    case 'r': return ent_rock;
-    case 'l': return ent_lamp;
-    case 'B': return ent_barrel;
-    case '|': return ent_hole_spiked;
-    case 'L': return ent_hole_lava;
-    case 'S': return ent_savepoint;
-    case 'E': return ent_exitpoint;
-    case 'F': return ent_endpoint;
-    case '>': return ent_arrowshooter_right;
-    case '<': return ent_arrowshooter_left;
-    case 'V': return ent_arrowshooter_down;
-    case 'A': return ent_arrowshooter_up;
-    default: return nullptr;
+// The template each map symbol places (null for none), looked up once per build.
+static Entity* _object_of[256];
+
+static void GameMapAux_FindObjects() {
+  for (Entity*& t : _object_of) t = nullptr;
+  int n = 0;
+  const MapSymbol* all = MapSymbol_All(&n);
+  for (int k = 0; k < n; k++) {
+    if (all[k].tmpl) _object_of[(unsigned char)all[k].sym] = GameEnts_Template(all[k].tmpl);
   }
 }
 
@@ -113,10 +90,10 @@ static void GameMapAux_BuildRow(const char* line, int cells, int j) {
     if (i < cells - 1 && GameMapAux_IsFloor(line[2 * (i + 1)])) mask |= 1;
     if (Entity* tile = GameMapAux_FloorOf(mask)) GameMapAux_CreateEnt(tile, i, j);
 
-    Entity* obj = GameMapAux_ObjectOf(sym);
+    Entity* obj = _object_of[(unsigned char)sym];
     if (!obj) continue;
     Entity* e = GameMapAux_CreateEnt(obj, i, j);
-    if (sym == 'S') e->A = (unsigned char)line[2 * i + 1] - '0';
+    if (MapSymbol_Of(sym)->param == MapParam_SavePoint) e->A = (unsigned char)line[2 * i + 1] - '0';
   }
 }
 
@@ -176,7 +153,9 @@ static void GameMapAux_ListSavePoints(FILE* f, const char* filename, char* line,
   for (int j = 0; j < rows && !feof(f); j++) {
     Aux_Linea(f, line);
     for (int i = 0; i < cells; i++) {
-      if (line[2 * i] == 'S') points->push_back((unsigned char)line[2 * i + 1] - '0');
+      const MapSymbol* s = MapSymbol_Of(line[2 * i]);
+      if (s && s->param == MapParam_SavePoint)
+        points->push_back((unsigned char)line[2 * i + 1] - '0');
     }
   }
 }
@@ -244,6 +223,7 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
   if (!f) return 0;  // errno says why, for the caller's line
 
   GameLib_DelEnts();
+  GameMapAux_FindObjects();
 
   // One spare byte keeps a full, unterminated row safe to scan as a string.
   char line[kLineChars + 1];

@@ -3,6 +3,8 @@
 // sizes; and one map stepped until the player has pushed a barrel into a pit.
 #include "tests/game_testkit.h"
 
+#include "game/MapSymbols.h"
+
 #include <string.h>
 
 using testkit::World;
@@ -328,3 +330,39 @@ TEST_F(GameMap, PlayerPushesBarrelIntoPit) {
 }
 
 }  // namespace
+
+// Each row of the symbol table holds together with the template it names: the
+// kind is the template's, only shooters aim (and shoot their own way), and no
+// wall piece is a place to stand.
+TEST_F(GameMap, SymbolTableAgreesWithTheTemplates) {
+  int n = 0;
+  const MapSymbol* all = MapSymbol_All(&n);
+  ASSERT_GT(n, 0);
+  for (int k = 0; k < n; k++) {
+    const MapSymbol& s = all[k];
+    EXPECT_EQ(MapSymbol_Of(s.sym), &s) << s.sym << ": twice in the table";
+    EXPECT_TRUE(s.name && s.name[0]) << s.sym;
+    if (!s.tmpl) {
+      EXPECT_EQ(s.kind, -1) << s.sym;
+      continue;
+    }
+    Entity* t = GameEnts_Template(s.tmpl);
+    ASSERT_NE(t, nullptr) << s.sym << ": no template " << s.tmpl;
+    EXPECT_EQ(t->type, s.kind) << s.sym;
+    bool aims = s.aim[0] || s.aim[1];
+    EXPECT_EQ(aims, t->type == Ent_ArrowShooter) << s.sym;
+    if (aims) {
+      // The arrow flies the way the symbol says.
+      ASSERT_NE(t->child, nullptr) << s.sym;
+      EXPECT_GT(t->child->vel[0] * s.aim[0] + t->child->vel[1] * s.aim[1], 0.0f) << s.sym;
+    }
+    if (s.traits & MapTrait_Wall) {
+      EXPECT_FALSE(s.traits & MapTrait_Passable) << s.sym;
+      EXPECT_TRUE(t->flags & EntityFlag_Collision) << s.sym << ": a wall nothing bumps into";
+    }
+  }
+  EXPECT_EQ(MapSymbol_Of(' '), nullptr);
+  EXPECT_EQ(MapSymbol_Of('x'), nullptr);
+  EXPECT_EQ(MapSymbol_Has('S', MapTrait_Floor | MapTrait_Passable), 1);
+  EXPECT_EQ(MapSymbol_Has('L', MapTrait_Floor), 0);
+}

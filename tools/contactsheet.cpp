@@ -10,11 +10,13 @@
 // The pictures, their strips and offsets come from the game's catalogue, and the
 // room's light from its templates, tinted the way the game tints entities.
 // Depends on: GameEnts (catalogue, templates, the save point's behaviour),
+// MapSymbols (what the room's symbols place),
 // Entity (tinting); no window.
 
 #include "tools/art/canvas.inc"
 
 #include "game/GameEnts.h"
+#include "game/MapSymbols.h"
 #include "physics/Entity.h"
 
 struct Entry {
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
   for (int j = 0; j < 9; j++)
     for (int i = 0; i < 12; i++) {
       char c = map[j][i];
-      auto floorish = [&](char d) { return d != '|' && d != 'L'; };
+      auto floorish = [&](char d) { return MapSymbol_Has(d, MapTrait_Floor) || !MapSymbol_Of(d); };
       bool fl = floorish(c);
       bool left = i > 0 && floorish(map[j][i - 1]), right = i < 11 && floorish(map[j][i + 1]);
       if (fl) {
@@ -144,27 +146,16 @@ int main(int argc, char** argv) {
                                       : "floor_center";
         things.push_back({f, f, i, j, 0, nullptr});
       }
-      const char* o = nullptr;
-      const char* kind = nullptr;
+      // A map symbol places its template, shown by the picture of the same
+      // name unless the sheet says otherwise; the others are the sheet's own.
+      const MapSymbol* ms = MapSymbol_Of(c);
+      const char* kind = ms ? ms->tmpl : nullptr;
+      const char* o = kind;
       int frame = 0;
       switch (c) {
-        case '#': o = kind = "column"; break;
-        case 'm': o = kind = "column_faded"; break;
-        case 'l': o = kind = "lamp"; break;
-        case 'B': o = kind = "barrel"; break;
-        case '|': o = kind = "hole_spiked"; break;
-        case 'L': o = kind = "hole_lava"; break;
-        case 'S':
-          o = j == 2 ? "save_point_active" : "save_point";
-          kind = "savepoint";
-          break;
-        case 'E': o = "exit_point", kind = "exitpoint"; break;
-        case 'F': o = "end_point", kind = "endpoint"; break;
-        case 'V': o = kind = "arrowshooter_down"; break;
-        case '>': o = kind = "arrowshooter_right"; break;
-        case '<': o = kind = "arrowshooter_left"; break;
-        case 'A': o = kind = "arrowshooter_up"; break;
-        case 'r': o = kind = "rock"; break;
+        case 'S': o = j == 2 ? "save_point_active" : "save_point"; break;
+        case 'E': o = "exit_point"; break;
+        case 'F': o = "end_point"; break;
         case 'f':
           o = kind = "fire";
           frame = 1;

@@ -1,7 +1,7 @@
 // Large level maps for benchmarks and tests, from a seed and a size: rooms of
 // 7 by 7 cells behind one-cell walls with two-cell doorways, and in the rooms
 // columns and rocks, barrels, lamps, pits, lava and shooters facing in.
-// Depends on: game/GameMap (LevelGen_Load only); its own random numbers, so
+// Depends on: game/GameMap (LevelGen_Load only), game/MapSymbols (what a cell places); its own random numbers, so
 // the maps do not depend on the C library's generator.
 #include "tools/levelgen.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/GameMap.h"
+#include "game/MapSymbols.h"
 
 namespace {
 
@@ -30,7 +31,13 @@ struct Rng {
 };
 
 bool IsFloor(char c) {
-  return c != ' ' && c != '|' && c != 'L';
+  return MapSymbol_Has(c, MapTrait_Floor);
+}
+
+// True for a symbol that places a thing of its own besides the floor.
+bool PlacesObject(char c) {
+  const MapSymbol* s = MapSymbol_Of(c);
+  return s && s->tmpl;
 }
 
 // True for the four middle cells of a wall run: the doorway.
@@ -135,8 +142,8 @@ int LevelGen_CountEntities(const std::string& map) {
     size_t len = (next == std::string::npos ? map.size() : next) - line - 1;
     for (int x = 0; x < cols && (size_t)(2 * x) < len; x++) {
       char c = row[2 * x];
-      if (IsFloor(c)) n++;            // the floor tile
-      if (c != '.' && c != ' ') n++;  // the object
+      if (IsFloor(c)) n++;       // the floor tile
+      if (PlacesObject(c)) n++;  // the object
       if (c == 'S' && row[2 * x + 1] == '1') player = 1;
     }
     line = next;

@@ -17,6 +17,7 @@
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
+#include "game/MapSymbols.h"
 #include "platform/Anim.h"
 #include "platform/DrawGL.h"
 #include "tools/levelcheck.h"
@@ -67,32 +68,26 @@ static std::string LevelLint_Printf(const char* fmt, ...) {
 // ---------------------------------------------------------------- symbols
 
 static int LevelLint_IsWall(char c) {
-  return c && strchr("#mrl><VA", c) != nullptr;
+  return MapSymbol_Has(c, MapTrait_Wall);
 }
 
 static int LevelLint_Known(char c) {
-  return c == ' ' || strchr(".#mrlB|LSEF><VA", c) != nullptr;
+  return c == ' ' || MapSymbol_Of(c) != nullptr;
 }
 
-// What a designer calls the thing a symbol places.
+// What a designer calls the thing a symbol places (a blank reads as floor).
 static const char* LevelLint_Name(char c) {
-  switch (c) {
-    case '#': return "column";
-    case 'm': return "faded column";
-    case 'r': return "rock";
-    case 'l': return "lamp";
-    case 'B': return "barrel";
-    case '|': return "spiked pit";
-    case 'L': return "lava";
-    case 'S': return "save point";
-    case 'E': return "exit";
-    case 'F': return "end point";
-    case '>':
-    case '<':
-    case 'V':
-    case 'A': return "arrow shooter";
-    default: return "floor";
-  }
+  const MapSymbol* s = MapSymbol_Of(c);
+  return s ? s->name : "floor";
+}
+
+// The symbols, for the finding that names an unknown one: ". # m r l ... ".
+static std::string LevelLint_SymbolList() {
+  int n = 0;
+  const MapSymbol* all = MapSymbol_All(&n);
+  std::string list;
+  for (int k = 0; k < n; k++) (list += all[k].sym) += ' ';
+  return list;
 }
 
 // ---------------------------------------------------------------- reading
@@ -160,9 +155,8 @@ static int LevelLint_Parse(LevelLint_Ctx* ctx, const std::vector<std::string>& l
       if (2 * i + 1 < (int)row.size()) m.param[j][i] = row[2 * i + 1];
       if (!LevelLint_Known(m.sym[j][i])) {
         ctx->Add(i, j, LevelLint_Error,
-                 LevelLint_Printf("unknown symbol '%c': use one of . # m r l B | L S E F > < V A "
-                                  "or a blank",
-                                  m.sym[j][i]));
+                 LevelLint_Printf("unknown symbol '%c': use one of %sor a blank", m.sym[j][i],
+                                  LevelLint_SymbolList().c_str()));
         m.sym[j][i] = ' ';
       }
     }
@@ -279,7 +273,7 @@ static int LevelLint_Standable(char c) {
 
 // The way on once every pit is filled: lava still kills.
 static int LevelLint_Passable(char c) {
-  return LevelLint_Standable(c) && c != 'L';
+  return MapSymbol_Has(c, MapTrait_Passable);
 }
 
 static std::vector<std::pair<int, int>> LevelLint_Find(const LevelLint_Map& m, char c, char param) {
@@ -410,7 +404,7 @@ static int LevelLint_DrawnOver(const Entity* over, const Entity* e) {
 }
 
 static int LevelLint_Watched(char c) {
-  return c && strchr("|LSEFB><VA", c) != nullptr;
+  return MapSymbol_Has(c, MapTrait_Watched);
 }
 
 // An object of the map hidden under sprites drawn after it over more than half
@@ -471,13 +465,11 @@ static void LevelLint_Sight(LevelLint_Ctx* ctx) {
     // Only what can kill must show before the player is on it; a barrel in
     // an unlit alcove is a thing to find, not a trap.
     if (e->flags & EntityFlag_Light) continue;  // drawn at full brightness
-    if (e->type == Ent_Barrel) continue;
-    int shooter = e->type == Ent_ArrowShooter;
-    if (shooter) {
-      // Only a shooter whose arrows fly somewhere the player can be matters.
-      int dx = c == '>' ? 1 : c == '<' ? -1 : 0, dy = c == 'V' ? 1 : c == 'A' ? -1 : 0;
-      if (!LevelLint_Passable(m.At(i + dx, j + dy))) continue;
-    }
+    if (!MapSymbol_Has(c, MapTrait_Hazard)) continue;
+    const int* aim = MapSymbol_Of(c)->aim;
+    int shooter = aim[0] || aim[1];
+    // Only a shooter whose arrows fly somewhere the player can be matters.
+    if (shooter && !LevelLint_Passable(m.At(i + aim[0], j + aim[1]))) continue;
     Entity_Iluminate(e, lights.data(), (int)lights.size());
     float light = std::max(e->color[0], std::max(e->color[1], e->color[2]));
     if (light >= LevelLint_DarkBelow) continue;

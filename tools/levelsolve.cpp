@@ -2,7 +2,8 @@
 // search over (player, barrels, filled pits) for the fewest pushes and then
 // moves, a breadth-first sweep of every reachable state for the pushes that
 // lose a segment, and the plain plan a new player would follow.
-// Depends on nothing of the game: it reads the file as the loader does.
+// Depends on game/MapSymbols (what each symbol is) and nothing else of the
+// game: it reads the file as the loader does.
 #include "tools/levelsolve.h"
 
 #include <stdint.h>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <queue>
 #include <set>
+
+#include "game/GameEnts.h"
+#include "game/MapSymbols.h"
 
 constexpr int kMaxCells = 512;   // a row is read as at most 1024 characters
 constexpr int kArrowCells = 15;  // an arrow flies 120 steps at 4 pixels: 480 pixels
@@ -41,29 +45,25 @@ std::string LevelSolve_Where(const LevelSolve_Model& m, int cell) {
 
 // ---------------------------------------------------------------- reading
 
+// The cell model's kind of a map symbol, from the kind of thing it places.
 static int LevelSolve_KindOf(char c) {
-  switch (c) {
-    case '.':
-    case 'B':
-    case 'S': return LevelSolve_Floor;
-    case '#':
-    case 'm':
-    case 'r':
-    case 'l': return LevelSolve_Wall;
-    case '>':
-    case '<':
-    case 'V':
-    case 'A': return LevelSolve_Shooter;
-    case '|': return LevelSolve_Pit;
-    case 'L': return LevelSolve_Lava;
-    case 'E':
-    case 'F': return LevelSolve_Exit;
-    default: return LevelSolve_Blank;
+  const MapSymbol* s = MapSymbol_Of(c);
+  if (!s) return LevelSolve_Blank;
+  switch (s->kind) {
+    case Ent_Column: return LevelSolve_Wall;
+    case Ent_ArrowShooter: return LevelSolve_Shooter;
+    case Ent_Hole_Spiked: return LevelSolve_Pit;
+    case Ent_Hole_Lava: return LevelSolve_Lava;
+    case Ent_ExitPoint: return LevelSolve_Exit;
+    default: return LevelSolve_Floor;  // floor, barrels and save points
   }
 }
 
+// The lane index (0 up, 1 down, 2 left, 3 right) of a shooter symbol; -1 for the rest.
 static int LevelSolve_ShooterDir(char c) {
-  return c == 'A' ? 0 : c == 'V' ? 1 : c == '<' ? 2 : c == '>' ? 3 : -1;
+  const MapSymbol* s = MapSymbol_Of(c);
+  if (!s || (!s->aim[0] && !s->aim[1])) return -1;
+  return s->aim[1] < 0 ? 0 : s->aim[1] > 0 ? 1 : s->aim[0] < 0 ? 2 : 3;
 }
 
 int LevelSolve_Load(const char* fname, int point, LevelSolve_Model* m, std::string* why) {
