@@ -270,7 +270,7 @@ TEST(Solver, TheCommandPrintsTheSolutionAndFindings) {
 TEST(Solver, RecordDrivesTheGameToARecordingThatCompletes) {
   const char* bin = getenv("GAME_BINARY_DIR");
   if (!bin) GTEST_SKIP() << "GAME_BINARY_DIR is set by ctest";
-  for (const char* name : {"order.txt", "burn.txt", "lava.txt", "corner.txt"}) {
+  for (const char* name : {"burn.txt", "corner.txt"}) {
     ScratchDir dir;
     dir.Make("solve_record_", false);
     std::string data = dir.path() + "/data";

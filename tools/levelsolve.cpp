@@ -18,10 +18,12 @@
 #include "game/GameEnts.h"
 #include "game/MapSymbols.h"
 
-constexpr int kMaxCells = 512;   // a row is read as at most 1024 characters
+constexpr int kMaxCells = 512;   // the loader reads at most 512 by 512 cells
 constexpr int kArrowCells = 15;  // an arrow flies 120 steps at 4 pixels: 480 pixels
 constexpr uint32_t kNone = ~0u;  // a removed barrel's slot
 constexpr int kFar = 1 << 29;    // no way there
+// A search stores at most this many words of states (48 MB), whatever its budget.
+constexpr size_t kMaxWords = 12u << 20;
 
 static const char kDirLetter[4] = {'u', 'd', 'l', 'r'};
 
@@ -212,10 +214,12 @@ struct LevelSolve_Ctx {
   const LevelSolve_Model* m;
   int nb = 0, np = 0, pw = 0, stride = 0;
   int step[4];
-  std::vector<int> pit_of;           // index into m->pits by cell, -1 elsewhere
-  std::vector<char> dead;            // no pit or lava can ever be reached from here by pushing
-  std::vector<int> occ, seen, dist;  // stamped by epoch
-  int occ_epoch = 0, seen_epoch = 0;
+  std::vector<int> pit_of;          // index into m->pits by cell, -1 elsewhere
+  std::vector<char> dead;           // no pit or lava can ever be reached from here by pushing
+  std::vector<unsigned char> base;  // 1 floor, 2 spiked pit, 3 exit, 0 nothing to walk on
+  std::vector<int> occ, fill, seen, dist, region;  // stamped by epoch
+  int occ_epoch = 0, seen_epoch = 0, region_epoch = 0;
+  size_t flooded = 0;  // cells the last flood reached, first in todo
   std::vector<int> todo;
   // Pits that must be crossed to reach an exit, by cell, for one set of filled pits.
   std::vector<std::pair<std::vector<uint32_t>, std::vector<int>>> bound_cache;
@@ -235,8 +239,16 @@ struct LevelSolve_Ctx {
     pit_of.assign(n, -1);
     for (int k = 0; k < np; k++) pit_of[model.pits[k]] = k;
     occ.assign(n, 0);
+    fill.assign(n, 0);
     seen.assign(n, 0);
     dist.assign(n, 0);
+    todo.assign(n, 0);
+    region.assign(n, 0);
+    base.assign(n, 0);
+    for (size_t c = 0; c < n; c++) {
+      int k = model.kind[c];
+      base[c] = k == LevelSolve_Floor ? 1 : k == LevelSolve_Pit ? 2 : k == LevelSolve_Exit ? 3 : 0;
+    }
     FindDead();
   }
 
@@ -281,53 +293,117 @@ struct LevelSolve_Ctx {
     for (size_t c = 0; c < n; c++) dead[c] = !live[c];
   }
 
-  // Marks the barrels of a row as occupied cells.
+  // Marks the barrels of a row as occupied cells and its filled pits as floor.
   void Occupy(const uint32_t* row) {
     occ_epoch++;
     for (int k = 0; k < nb && row[1 + k] != kNone; k++) occ[row[1 + k]] = occ_epoch;
+    for (int k = 0; k < np; k++)
+      if (Filled(row, nb, k)) fill[m->pits[k]] = occ_epoch;
   }
   int Barrel(int cell) const { return occ[cell] == occ_epoch; }
 
-  // Where the player walks: floor and filled pits without a barrel. Exits are
-  // reached but not walked through.
-  int Walkable(const uint32_t* row, int cell) const {
-    if (Barrel(cell)) return 0;
-    int k = Kind(cell);
-    if (k == LevelSolve_Floor) return 1;
-    return k == LevelSolve_Pit && Filled(row, nb, pit_of[cell]);
+  // Where the player walks: floor and filled pits without a barrel (Occupy
+  // first). Exits are reached but not walked through.
+  int Walkable(int cell) const {
+    if (occ[cell] == occ_epoch) return 0;
+    int b = base[cell];
+    return b == 1 || (b == 2 && fill[cell] == occ_epoch);
   }
 
   // Walks from `from` (Occupy first): dist of every cell reached, stamped by
   // seen_epoch. Returns the distance to the nearest exit (kFar: none); rep
   // gets the lowest cell of the region, nearest_exit the exit's cell.
   int Flood(const uint32_t* row, int from, int* rep, int* nearest_exit) {
-    seen_epoch++;
-    todo.clear();
-    todo.push_back(from);
-    seen[from] = seen_epoch;
-    dist[from] = 0;
+    (void)row;
+    const int e = ++seen_epoch, oe = occ_epoch;
+    int* sn = seen.data();
+    int* ds = dist.data();
+    const int* oc = occ.data();
+    const int* fl = fill.data();
+    const unsigned char* bs = base.data();
+    int* q = todo.data();
+    size_t head = 0, tail = 0;
+    q[tail++] = from;
+    sn[from] = e;
+    ds[from] = 0;
     int best_exit = kFar, lowest = from;
-    for (size_t k = 0; k < todo.size(); k++) {
-      int c = todo[k];
+    while (head < tail) {
+      int c = q[head++];
       if (c < lowest) lowest = c;
+      int dc = ds[c] + 1;
       for (int d = 0; d < 4; d++) {
         int x = c + step[d];
-        if (seen[x] == seen_epoch) continue;
-        if (Kind(x) == LevelSolve_Exit && !Barrel(x)) {
-          if (dist[c] + 1 < best_exit) {
-            best_exit = dist[c] + 1;
+        if (sn[x] == e || oc[x] == oe) continue;
+        int b = bs[x];
+        if (b == 3) {
+          if (dc < best_exit) {
+            best_exit = dc;
             if (nearest_exit) *nearest_exit = x;
           }
           continue;
         }
-        if (!Walkable(row, x)) continue;
-        seen[x] = seen_epoch;
-        dist[x] = dist[c] + 1;
-        todo.push_back(x);
+        if (b != 1 && !(b == 2 && fl[x] == oe)) continue;
+        sn[x] = e;
+        ds[x] = dc;
+        q[tail++] = x;
       }
     }
     if (rep) *rep = lowest;
+    flooded = tail;
     return best_exit;
+  }
+
+  // Keeps the cells of the last flood as the region of the state being
+  // expanded, while its successors are flooded in turn.
+  void MarkRegion() {
+    region_epoch++;
+    for (size_t k = 0; k < flooded; k++) region[todo[k]] = region_epoch;
+  }
+  int InRegion(int cell) const { return region[cell] == region_epoch; }
+
+  // The lowest cell of the player's region after pushing the barrel at b one
+  // cell in dir, worked out from the region before it (MarkRegion, and Occupy
+  // the new row) when the push changes it only where it can be seen at once:
+  // b joins it and opens onto nothing new, and the barrel's new cell t was
+  // not in it or can be taken out without cutting it (the cells round t that
+  // stay in it are one run round the ring). 0 when a flood must decide.
+  int QuickRep(int b, int dir, int outcome, int rep, int* out) const {
+    if (outcome == 1) return 0;  // a filled pit may open a new room
+    for (int d = 0; d < 4; d++) {
+      if (d / 2 == dir / 2) continue;
+      int p = b + step[d];
+      if (!InRegion(p) && Walkable(p)) return 0;
+    }
+    int t = b + step[dir];
+    if (outcome == 0 && InRegion(t)) {
+      if (t == rep) return 0;
+      const int W = step[1];
+      const int ring[8] = {-W, -W + 1, 1, W + 1, W, W - 1, -1, -W - 1};
+      int in[8], first_out = -1;
+      for (int k = 0; k < 8; k++) {
+        int c = t + ring[k];
+        in[k] = c == b || InRegion(c);
+        if (!in[k] && first_out < 0) first_out = k;
+      }
+      if (first_out >= 0) {
+        // Runs of cells in the region round t, each counted once if it holds
+        // a side neighbour (even index) of t.
+        int runs = 0, in_run = 0, has_side = 0;
+        for (int n = 1; n <= 8; n++) {
+          int k = (first_out + n) % 8;
+          if (in[k]) {
+            in_run = 1;
+            has_side |= k % 2 == 0;
+          } else if (in_run) {
+            runs += has_side;
+            in_run = has_side = 0;
+          }
+        }
+        if (runs > 1) return 0;
+      }
+    }
+    *out = rep < b ? rep : b;
+    return 1;
   }
   int Reached(int cell) const { return seen[cell] == seen_epoch; }
 
@@ -338,7 +414,9 @@ struct LevelSolve_Ctx {
     for (auto& entry : bound_cache) {
       if (entry.first == key) return entry.second[cell];
     }
-    if (bound_cache.size() > 64) bound_cache.clear();
+    // At most about 16 MB of them, however large the map.
+    if (bound_cache.size() * m->kind.size() > (4u << 20) || bound_cache.size() >= 64)
+      bound_cache.clear();
     std::vector<int> d(m->kind.size(), kFar);
     std::vector<int> dq;  // two lists, for a breadth-first walk with 0 and 1 costs
     std::vector<int> next;
@@ -644,7 +722,9 @@ LevelSolve_Result LevelSolve_Solve(const LevelSolve_Model& m, const LevelSolve_L
     int exit_dist = ctx.Flood(row.data(), (int)row[0], nullptr, nullptr);
     int p = gp[e.state], mv = gm[e.state];
     if (exit_dist < kFar) {
+      // Every push from here costs one more push than walking out does.
       open.push({(uint64_t)p << 32 | (uint32_t)(mv + exit_dist), e.state, 1});
+      continue;
     }
     // Flood's distances hold until the next flood; copy what the pushes need.
     std::vector<std::pair<int, int>> pushes;  // slot, dir
@@ -666,7 +746,7 @@ LevelSolve_Result LevelSolve_Solve(const LevelSolve_Model& m, const LevelSolve_L
       int np = p + 1, nm = mv + walk[k] + 1;
       int32_t s = store.Insert(next.data(), &added);
       if (added) {
-        if (store.count > (size_t)lim.states) {
+        if (store.count > (size_t)lim.states || store.rows.size() > kMaxWords) {
           r.status = LevelSolve_StateBudget;
           break;
         }
@@ -746,6 +826,8 @@ static void LevelSolve_Traps(const LevelSolve_Model& m, const LevelSolve_Limits&
     int exit_dist = ctx.Flood(row.data(), (int)row[0], nullptr, nullptr);
     goal.push_back(exit_dist < kFar);
     if (exit_dist < kFar) continue;
+    ctx.MarkRegion();
+    int here = (int)row[0];
     std::vector<std::pair<int, int>> pushes;
     for (int slot = 0; slot < ctx.nb && row[1 + slot] != kNone; slot++) {
       for (int d = 0; d < 4; d++) {
@@ -759,7 +841,8 @@ static void LevelSolve_Traps(const LevelSolve_Model& m, const LevelSolve_Limits&
       ctx.Occupy(next.data());
       int32_t to = kLost;
       if (!ctx.Hopeless(next.data(), (int)next[0], nullptr)) {
-        ctx.Flood(next.data(), (int)next[0], &rep, nullptr);
+        int b = (int)row[1 + slot];
+        if (!ctx.QuickRep(b, d, outcome, here, &rep)) ctx.Flood(next.data(), b, &rep, nullptr);
         next[0] = (uint32_t)rep;
         to = store.Insert(next.data(), &added);
         if (added) depth.push_back(depth[k] + 1);
@@ -767,7 +850,7 @@ static void LevelSolve_Traps(const LevelSolve_Model& m, const LevelSolve_Limits&
       edge_to.push_back(to);
       edge_via.push_back(row[1 + slot] * 4 + d);
     }
-    if (store.count > (size_t)lim.states) {
+    if (store.count > (size_t)lim.states || store.rows.size() > kMaxWords) {
       complete = 0;
       k++;
       break;
@@ -953,6 +1036,8 @@ LevelSolve_Findings LevelSolve_Analyse(const LevelSolve_Model& m, const LevelSol
   f.seconds = f.best.seconds;
   if (f.best.status != LevelSolve_Solved) return f;
   const LevelSolve_Result& best = f.best;
+  // Everything after the solve shares one time limit, the sweep taking what is left.
+  LevelSolve_Limits what_if = lim;
   auto fills = [](const LevelSolve_Result& r, int pit) {
     return std::find(r.pits_filled.begin(), r.pits_filled.end(), pit) != r.pits_filled.end();
   };
@@ -967,9 +1052,10 @@ LevelSolve_Findings LevelSolve_Analyse(const LevelSolve_Model& m, const LevelSol
       }
       LevelSolve_Model sealed = m;
       sealed.kind[m.pits[p]] = LevelSolve_Sealed;
-      without[p] = LevelSolve_Solve(sealed, lim);
+      without[p] = LevelSolve_Solve(sealed, what_if);
       f.states += without[p].states;
       f.seconds += without[p].seconds;
+      what_if.seconds -= without[p].seconds;
       if (without[p].status == LevelSolve_StateBudget || without[p].status == LevelSolve_TimeLimit)
         f.spare_known = 0;
     }
@@ -1005,15 +1091,16 @@ LevelSolve_Findings LevelSolve_Analyse(const LevelSolve_Model& m, const LevelSol
       LevelSolve_Model frozen = m;
       frozen.kind[m.barrels[b]] = LevelSolve_Wall;
       frozen.barrels.erase(frozen.barrels.begin() + b);
-      LevelSolve_Result r = LevelSolve_Solve(frozen, lim);
+      LevelSolve_Result r = LevelSolve_Solve(frozen, what_if);
       f.states += r.states;
       f.seconds += r.seconds;
+      what_if.seconds -= r.seconds;
       if (r.status == LevelSolve_Solved) f.idle_barrels.push_back((int)b);
       if (r.status == LevelSolve_StateBudget || r.status == LevelSolve_TimeLimit) f.idle_known = 0;
     }
   }
   if (ask & LevelSolve_AskGreedy) LevelSolve_Greedy(m, &f);
-  if (ask & LevelSolve_AskTraps) LevelSolve_Traps(m, lim, &f);
+  if (ask & LevelSolve_AskTraps) LevelSolve_Traps(m, what_if, &f);
   return f;
 }
 
