@@ -116,15 +116,18 @@ static inline int CellOf(float v) {
 }
 
 // Handle bits: the flags the passes select by, and whether it may start a pair.
-enum { Bit_Starts = 128 };
-enum { Grid_All, Grid_Col, Grid_Over, Grid_Light, Grid_Count };
+enum { Bit_Moving = 64, Bit_Starts = 128 };
+// The moving grid holds colliding bodies with a velocity: a body at rest meets
+// only those, as two bodies at rest never collide.
+enum { Grid_All, Grid_Col, Grid_Over, Grid_Light, Grid_Moving, Grid_Count };
 // What Seen found changed.
 enum { Seen_Bounds = 1, Seen_Place = 2 };
 
 // One grid: chains of handles by the bucket of their cell (cells hashed into a
 // table of buckets, the last bucket for loose handles).
 struct Cells {
-  int mask = 0;                 // bits that put a handle in; 0: every handle
+  int mask = 0;                 // bits that put a handle in (all of them); 0: every handle
+  int bmask = 0;                // buckets - 1; the loose bucket follows the last
   std::vector<int> next, prev;  // chain links per handle, -1 at the ends
   std::vector<unsigned char> in;
   std::vector<int> head;        // per bucket
@@ -135,11 +138,18 @@ struct Cells {
 static struct {
   int on = 1;     // the grid is in use
   int known = 0;  // handles match the list; 0: rebuilt before the next use
-  // Per handle.
-  std::vector<Entity*> ent;
-  std::vector<int> slot, cx, cy, zorder, active_at;
-  std::vector<float> y;
-  std::vector<unsigned char> bits, live, keymoved, fresh;
+  // What was last seen of each handle's entity, in one record per handle so
+  // that a look costs one cache line besides the entity's.
+  struct View {
+    Entity* ent;
+    int slot;
+    int cx, cy;  // cell, kLoose, or kNowhere before its first look
+    int zorder;  // drawing key last seen: zorder, then y
+    float y;
+    int active_at;  // index in active, or -1
+    unsigned char bits, live, keymoved, fresh;
+  };
+  std::vector<View> v;
   int used = 0;  // handles ever given out since the last clearing
   std::vector<int> free_handles;
   std::vector<int> hand;  // per slot: its handle, -1 when emptied
@@ -148,7 +158,6 @@ static struct {
   std::vector<int> hval;
   int dups = 0;  // entities listed twice (a caller's slip): found by search then
   Cells cells[Grid_Count];
-  int bmask = 0;                // buckets - 1
   std::vector<int> active;      // handles whose process or post-process may act
   std::vector<int> fresh_list;  // handles added since their last look
   std::vector<int> keyed;       // handles whose drawing key changed since the sort
@@ -234,11 +243,11 @@ static void Hash_Erase(const Entity* e) {
   G.hkey[hole] = nullptr;
 }
 
-static inline int Bucket(int cx, int cy) {
-  if (cx == kLoose) return G.bmask + 1;
+static inline int Bucket(const Cells& c, int cx, int cy) {
+  if (cx == kLoose) return c.bmask + 1;
   uint32_t h = (uint32_t)cx * 0x9E3779B1u + (uint32_t)cy * 0x85EBCA77u;
   h ^= h >> 15;
-  return (int)(h & (uint32_t)G.bmask);
+  return (int)(h & (uint32_t)c.bmask);
 }
 
 static void Cells_Link(Cells& c, int h, int b) {
@@ -272,7 +281,7 @@ static void Starter_Set(Cells& c, int gi, int h, int on) {
     c.starter_at[h] = (int)c.starters.size();
     c.starters.push_back(h);
     // A body that may start pairs from now on, not yet reached by the open pass.
-    int s = G.slot[h];
+    int s = G.v[h].slot;
     if (G.pass_open && G.pass_grid == gi && s > G.pass_i && s < G.pass_nb) {
       InsertSorted(G.pass, G.pass_at, s);
     }
@@ -286,52 +295,49 @@ static void Starter_Set(Cells& c, int gi, int h, int on) {
 }
 
 static void Active_Set(int h, int on) {
-  int was = G.active_at[h] >= 0;
+  int was = G.v[h].active_at >= 0;
   if (on == was) return;
   if (on) {
-    G.active_at[h] = (int)G.active.size();
+    G.v[h].active_at = (int)G.active.size();
     G.active.push_back(h);
-    int s = G.slot[h];
+    int s = G.v[h].slot;
     if (G.walk_open && s > G.walk_i && s < G.walk_nb) InsertSorted(G.walk, G.walk_at, s);
   } else {
-    int at = G.active_at[h], last = G.active.back();
+    int at = G.v[h].active_at, last = G.active.back();
     G.active[at] = last;
-    G.active_at[last] = at;
+    G.v[last].active_at = at;
     G.active.pop_back();
-    G.active_at[h] = -1;
+    G.v[h].active_at = -1;
   }
 }
 
 // Moves handle h to cell (cx, cy) with bits `bits`, in and out of each grid.
 static void Place(int h, int cx, int cy, int bits) {
-  int was_loose = G.cx[h] == kLoose;
-  int old_b = G.cx[h] == kNowhere ? -1 : Bucket(G.cx[h], G.cy[h]);
-  int new_b = Bucket(cx, cy);
+  int was_loose = G.v[h].cx == kLoose;
   for (int gi = 0; gi < Grid_Count; gi++) {
     Cells& c = G.cells[gi];
-    int now = !c.mask || (bits & c.mask);
-    if (c.in[h]) Cells_Unlink(c, h, old_b);
-    if (now) Cells_Link(c, h, new_b);
+    int now = (bits & c.mask) == c.mask;
+    if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
+    if (now) Cells_Link(c, h, Bucket(c, cx, cy));
     if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, now && (bits & Bit_Starts));
   }
   G.loose += (cx == kLoose) - was_loose;
-  G.cx[h] = cx;
-  G.cy[h] = cy;
-  G.bits[h] = (unsigned char)bits;
+  G.v[h].cx = cx;
+  G.v[h].cy = cy;
+  G.v[h].bits = (unsigned char)bits;
 }
 
 // Takes h out of every grid and set.
 static void Unplace(int h) {
-  if (G.cx[h] != kNowhere) {
-    int b = Bucket(G.cx[h], G.cy[h]);
+  if (G.v[h].cx != kNowhere) {
     for (int gi = 0; gi < Grid_Count; gi++) {
       Cells& c = G.cells[gi];
-      if (c.in[h]) Cells_Unlink(c, h, b);
+      if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
       if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, 0);
     }
-    if (G.cx[h] == kLoose) G.loose--;
+    if (G.v[h].cx == kLoose) G.loose--;
   }
-  G.cx[h] = G.cy[h] = kNowhere;
+  G.v[h].cx = G.v[h].cy = kNowhere;
   Active_Set(h, 0);
 }
 
@@ -350,9 +356,10 @@ static int MayAct(const Entity* e) {
 
 // Looks at handle h again: cell, bits, bounds, drawing key and whether it may act.
 static int Seen(int h) {
-  const Entity* e = G.ent[h];
+  const Entity* e = G.v[h].ent;
   int bits = (e->flags & (EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light)) |
-             (e->mass < 0.0f ? 0 : Bit_Starts);
+             (e->mass < 0.0f ? 0 : Bit_Starts) |
+             (e->vel[0] == 0.0f && e->vel[1] == 0.0f ? 0 : Bit_Moving);
   int raised = 0;
   if (bits & EntityFlag_Collision) {
     raised |= Raise(&G.bound_vel, fabsf(e->vel[0]));
@@ -362,18 +369,18 @@ static int Seen(int h) {
   if (bits & EntityFlag_Overlap) raised |= Raise(&G.bound_over, fabsf(e->radius));
   if (bits & EntityFlag_Light) raised |= Raise(&G.bound_light, fabsf(e->light[3]));
   int changed = raised ? Seen_Bounds : 0;
-  if (e->zorder != G.zorder[h] || !(e->pos[1] == G.y[h])) {
-    G.zorder[h] = e->zorder;
-    G.y[h] = e->pos[1];
-    if (!G.keymoved[h]) {
-      G.keymoved[h] = 1;
+  if (e->zorder != G.v[h].zorder || !(e->pos[1] == G.v[h].y)) {
+    G.v[h].zorder = e->zorder;
+    G.v[h].y = e->pos[1];
+    if (!G.v[h].keymoved) {
+      G.v[h].keymoved = 1;
       G.keyed.push_back(h);
     }
   }
   Active_Set(h, MayAct(e));
   int cx = CellOf(e->pos[0]), cy = CellOf(e->pos[1]);
   if (cx == kLoose || cy == kLoose) cx = cy = kLoose;
-  if (cx != G.cx[h] || cy != G.cy[h] || bits != G.bits[h]) {
+  if (cx != G.v[h].cx || cy != G.v[h].cy || bits != G.v[h].bits) {
     Place(h, cx, cy, bits);
     changed |= Seen_Place;
   }
@@ -389,8 +396,8 @@ static void SeeSlot(int s) {
 static void SeeFresh() {
   for (size_t k = 0; k < G.fresh_list.size(); k++) {
     int h = G.fresh_list[k];
-    if (!G.live[h] || !G.fresh[h]) continue;
-    G.fresh[h] = 0;
+    if (!G.v[h].live || !G.v[h].fresh) continue;
+    G.v[h].fresh = 0;
     Seen(h);
   }
   G.fresh_list.clear();
@@ -415,7 +422,7 @@ static void SeeAll() {
     Prefetch(s + 16);
     SeeSlot(s);
   }
-  for (int h : G.fresh_list) G.fresh[h] = 0;
+  for (int h : G.fresh_list) G.v[h].fresh = 0;
   G.fresh_list.clear();
   G.current = 1;
 }
@@ -428,19 +435,9 @@ static int NextPow2(int n) {
 
 // Room for n handles and slots; the grids rechained when their table grows.
 static void Grid_Reserve(int n) {
-  if ((int)G.ent.size() < n) {
+  if ((int)G.v.size() < n) {
     int cap = NextPow2(n);
-    G.ent.resize(cap, nullptr);
-    G.slot.resize(cap, -1);
-    G.cx.resize(cap, kNowhere);
-    G.cy.resize(cap, kNowhere);
-    G.zorder.resize(cap, 0);
-    G.active_at.resize(cap, -1);
-    G.y.resize(cap, 0.0f);
-    G.bits.resize(cap, 0);
-    G.live.resize(cap, 0);
-    G.keymoved.resize(cap, 0);
-    G.fresh.resize(cap, 0);
+    G.v.resize(cap, {nullptr, -1, kNowhere, kNowhere, 0, 0.0f, -1, 0, 0, 0, 0});
     G.hand.resize(cap, -1);
     G.free_handles.reserve(cap);
     G.active.reserve(cap);
@@ -473,16 +470,18 @@ static void Grid_Reserve(int n) {
   G.cells[Grid_Col].mask = EntityFlag_Collision;
   G.cells[Grid_Over].mask = EntityFlag_Overlap;
   G.cells[Grid_Light].mask = EntityFlag_Light;
-  if (G.bmask + 1 < n || G.cells[0].head.empty()) {
-    int buckets = NextPow2(n);
-    G.bmask = buckets - 1;
-    for (Cells& c : G.cells) c.head.assign(buckets + 1, -1);
+  G.cells[Grid_Moving].mask = EntityFlag_Collision | Bit_Moving;
+  for (int gi = 0; gi < Grid_Count; gi++) {
+    Cells& c = G.cells[gi];
+    // The moving bodies are few: a small table stays in the nearest cache.
+    int buckets = gi == Grid_Moving ? 4096 : NextPow2(n);
+    if (c.bmask + 1 >= buckets && !c.head.empty()) continue;
+    c.bmask = buckets - 1;
+    c.head.assign(buckets + 1, -1);
     // Every placed handle goes into the bucket of its cell in the new table.
     for (int h = 0; h < G.used; h++) {
-      if (!G.live[h] || G.cx[h] == kNowhere) continue;
-      int b = Bucket(G.cx[h], G.cy[h]);
-      for (Cells& c : G.cells) {
-        if (c.in[h]) Cells_Link(c, h, b);
+      if (G.v[h].live && G.v[h].cx != kNowhere && c.in[h]) {
+        Cells_Link(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
       }
     }
   }
@@ -491,11 +490,11 @@ static void Grid_Reserve(int n) {
 // Forgets every handle.
 static void Grid_Clear() {
   for (int h = 0; h < G.used; h++) {
-    G.ent[h] = nullptr;
-    G.live[h] = 0;
-    G.cx[h] = G.cy[h] = kNowhere;
-    G.active_at[h] = -1;
-    G.keymoved[h] = G.fresh[h] = 0;
+    G.v[h].ent = nullptr;
+    G.v[h].live = 0;
+    G.v[h].cx = G.v[h].cy = kNowhere;
+    G.v[h].active_at = -1;
+    G.v[h].keymoved = G.v[h].fresh = 0;
     for (Cells& c : G.cells) {
       c.in[h] = 0;
       c.starter_at[h] = -1;
@@ -529,7 +528,7 @@ static void Grid_Clear() {
 
 // Gives slot s's entity a handle, placed where it is now.
 static void Grid_Add(int s) {
-  if (s + 1 > (int)G.hand.size() || G.used + 1 > (int)G.ent.size()) {
+  if (s + 1 > (int)G.hand.size() || G.used + 1 > (int)G.v.size()) {
     Grid_Reserve(std::max(s + 1, G.used + 1) * 2);
   }
   int h;
@@ -540,18 +539,18 @@ static void Grid_Add(int s) {
     h = G.used++;
   }
   Entity* e = _list->entity[s];
-  G.ent[h] = e;
-  G.slot[h] = s;
+  G.v[h].ent = e;
+  G.v[h].slot = s;
   G.hand[s] = h;
-  G.live[h] = 1;
-  G.cx[h] = G.cy[h] = kNowhere;
-  G.bits[h] = 0;
-  G.zorder[h] = e->zorder;
-  G.y[h] = e->pos[1];
-  G.keymoved[h] = 1;  // its place in the drawing order is still to be found
+  G.v[h].live = 1;
+  G.v[h].cx = G.v[h].cy = kNowhere;
+  G.v[h].bits = 0;
+  G.v[h].zorder = e->zorder;
+  G.v[h].y = e->pos[1];
+  G.v[h].keymoved = 1;  // its place in the drawing order is still to be found
   G.keyed.push_back(h);
   // Nothing is trusted of a newcomer: its fields may still be set after this.
-  G.fresh[h] = 1;
+  G.v[h].fresh = 1;
   G.fresh_list.push_back(h);
   if (!Hash_Put(e, h)) G.dups++;
   Seen(h);
@@ -576,7 +575,7 @@ static int Grid_Find(const Entity* e) {
   Grid_Known();
   if (G.dups) return Whole_Find(e);
   int h = Hash_Get(e);
-  return h < 0 ? -1 : G.slot[h];
+  return h < 0 ? -1 : G.v[h].slot;
 }
 
 static void Grid_Left(int s) {
@@ -584,10 +583,10 @@ static void Grid_Left(int s) {
   int h = G.hand[s];
   if (h < 0) return;
   Unplace(h);
-  if (Hash_Get(G.ent[h]) == h) Hash_Erase(G.ent[h]);
-  G.live[h] = 0;
-  G.ent[h] = nullptr;
-  G.keymoved[h] = G.fresh[h] = 0;
+  if (Hash_Get(G.v[h].ent) == h) Hash_Erase(G.v[h].ent);
+  G.v[h].live = 0;
+  G.v[h].ent = nullptr;
+  G.v[h].keymoved = G.v[h].fresh = 0;
   G.free_handles.push_back(h);
   G.hand[s] = -1;
   // A duplicate left behind is found by its slot from now on.
@@ -605,7 +604,7 @@ static void Grid_Moved(int from, int to) {
   int h = G.hand[from];
   G.hand[to] = h;
   G.hand[from] = -1;
-  if (h >= 0) G.slot[h] = to;
+  if (h >= 0) G.v[h].slot = to;
 }
 
 static void Grid_Changed(Entity* e) {
@@ -629,12 +628,12 @@ static void Query(int gi, float x0, float y0, float x1, float y1) {
     }
     return;
   }
-  for (int h = c.head[G.bmask + 1]; h >= 0; h = c.next[h]) G.found.push_back(h);
+  for (int h = c.head[c.bmask + 1]; h >= 0; h = c.next[h]) G.found.push_back(h);
   if (empty) return;
   for (int64_t y = cy0; y <= cy1; y++) {
     for (int64_t x = cx0; x <= cx1; x++) {
-      for (int h = c.head[Bucket((int)x, (int)y)]; h >= 0; h = c.next[h]) {
-        if (G.cx[h] == (int)x && G.cy[h] == (int)y) G.found.push_back(h);
+      for (int h = c.head[Bucket(c, (int)x, (int)y)]; h >= 0; h = c.next[h]) {
+        if (G.v[h].cx == (int)x && G.v[h].cy == (int)y) G.found.push_back(h);
       }
     }
   }
@@ -644,7 +643,7 @@ static void Query(int gi, float x0, float y0, float x1, float y1) {
 static void FoundSlots(int nb, std::vector<int>* out) {
   out->clear();
   for (int h : G.found) {
-    if (G.slot[h] < nb) out->push_back(G.slot[h]);
+    if (G.v[h].slot < nb) out->push_back(G.v[h].slot);
   }
   std::sort(out->begin(), out->end());
   out->erase(std::unique(out->begin(), out->end()), out->end());
@@ -671,7 +670,7 @@ static void Grid_BeginStep(int trusted) {
 // Opens a walk over the handles that may act, in slot order.
 static void OpenWalk() {
   G.walk.clear();
-  for (int h : G.active) G.walk.push_back(G.slot[h]);
+  for (int h : G.active) G.walk.push_back(G.v[h].slot);
   std::sort(G.walk.begin(), G.walk.end());
   G.walk_at = 0;
   G.walk_nb = _list->n;
@@ -716,6 +715,35 @@ static void PairGather(int gi, const Entity* a, int flag) {
   FoundSlots(G.pass_nb, &G.cand);
 }
 
+// Whether a moving body may lie within reach of a colliding body at rest whose
+// cell is (cx, cy): the reach of PairReach with the largest radius for its own
+// and its position anywhere in the cell.
+static int MovingNear(int cx, int cy) {
+  const Cells& c = G.cells[Grid_Moving];
+  if (cx == kLoose || c.head[c.bmask + 1] >= 0) return 1;
+  float r = 2.0f * G.bound_rad + G.bound_vel + _slack;
+  float far = (fabsf((float)cx) + fabsf((float)cy) + 2.0f) * kCell;
+  r += Margin(far, 0.0f, r);
+  if (!(r < 1e7f)) return 1;
+  int k = r > 0.0f ? (int)(r / kCell) + 1 : 1;
+  for (int y = cy - k; y <= cy + k; y++) {
+    for (int x = cx - k; x <= cx + k; x++) {
+      for (int h = c.head[Bucket(c, x, y)]; h >= 0; h = c.next[h]) {
+        if (G.v[h].cx == x && G.v[h].cy == y) return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// Where the second of a's pairs may come from: a colliding body at rest meets
+// only moving ones.
+static int PairGrid(int gi, int i) {
+  int h = G.hand[i];
+  if (gi == Grid_Col && h >= 0 && !(G.v[h].bits & Bit_Moving)) return Grid_Moving;
+  return gi;
+}
+
 static int NextStarter(int i) {
   while (G.pass_at < G.pass.size() && G.pass[G.pass_at] <= i) G.pass_at++;
   if (G.pass_at < G.pass.size()) return G.pass[G.pass_at];
@@ -730,7 +758,7 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
   int gi = flag == EntityFlag_Collision ? Grid_Col : Grid_Over;
   SeeFresh();
   G.pass.clear();
-  for (int h : G.cells[gi].starters) G.pass.push_back(G.slot[h]);
+  for (int h : G.cells[gi].starters) G.pass.push_back(G.v[h].slot);
   std::sort(G.pass.begin(), G.pass.end());
   G.pass_at = 0;
   G.pass_nb = _list->n;
@@ -739,9 +767,13 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
   int any = 0;
   for (int i = NextStarter(-1); i < _list->n; i = NextStarter(i)) {
     G.pass_i = i;
+    int from = PairGrid(gi, i);
+    // At rest with nothing moving near, none of its pairs can collide.
+    int h = G.hand[i];
+    if (from == Grid_Moving && !MovingNear(G.v[h].cx, G.v[h].cy)) continue;
     Entity* a = _list->entity[i];
     if (!a || !StartsPair(a, flag)) continue;
-    PairGather(gi, a, flag);
+    PairGather(from, a, flag);
     size_t k = 0;
     int j = -1;
     for (;;) {
@@ -765,7 +797,7 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
       SeeSlot(j);
       SeeFresh();
       if (G.changes != before) {
-        PairGather(gi, a, flag);
+        PairGather(PairGrid(gi, i), a, flag);
         k = std::upper_bound(G.cand.begin(), G.cand.end(), j) - G.cand.begin();
       }
     }
@@ -783,7 +815,7 @@ static void MoveSlotDown(int from, int to) {
   memmove(&G.hand[to + 1], &G.hand[to], sizeof(int) * (from - to));
   ent[to] = e;
   G.hand[to] = h;
-  for (int s = to; s <= from; s++) G.slot[G.hand[s]] = s;
+  for (int s = to; s <= from; s++) G.v[G.hand[s]].slot = s;
 }
 
 // A stable sort of the whole list by (zorder, y), keys read once into an array
@@ -819,7 +851,7 @@ static void MergeSortAll() {
   for (int i = 0; i < n; i++) {
     ent[i] = G.ent_tmp[(*src)[i].slot];
     G.hand[i] = G.hand_tmp[(*src)[i].slot];
-    G.slot[G.hand[i]] = i;
+    G.v[G.hand[i]].slot = i;
   }
 }
 
@@ -833,12 +865,12 @@ static void Grid_Sort() {
   int n = _list->n;
   if (G.loose) {
     BubbleSort(_list->entity, G.hand.data(), n);
-    for (int s = 0; s < n; s++) G.slot[G.hand[s]] = s;
+    for (int s = 0; s < n; s++) G.v[G.hand[s]].slot = s;
   } else {
     std::vector<int>& moved = G.cand;
     moved.clear();
     for (int h : G.keyed) {
-      if (G.live[h] && G.keymoved[h]) moved.push_back(G.slot[h]);
+      if (G.v[h].live && G.v[h].keymoved) moved.push_back(G.v[h].slot);
     }
     std::sort(moved.begin(), moved.end());
     long long budget = 8LL * n + 1024;
@@ -865,7 +897,7 @@ static void Grid_Sort() {
         MoveSlotDown(i, lo);
       }
       // Next: the slot after one whose key changed, or the next such slot.
-      if (G.keymoved[G.hand[i]]) {
+      if (G.v[G.hand[i]].keymoved) {
         i++;
       } else {
         while (m < moved.size() && moved[m] <= i) m++;
@@ -873,7 +905,7 @@ static void Grid_Sort() {
       }
     }
   }
-  for (int h : G.keyed) G.keymoved[h] = 0;
+  for (int h : G.keyed) G.v[h].keymoved = 0;
   G.keyed.clear();
 }
 
@@ -920,9 +952,13 @@ static int Grid_Near(int flag, float x0, float y0, float x1, float y1, Entity***
                                           : Grid_All;
   G.found.clear();
   Query(gi, x0, y0, x1, y1);
-  FoundSlots(_list->n, &G.near_slots);
   G.near.clear();
-  for (int s : G.near_slots) G.near.push_back(_list->entity[s]);
+  if (flag == EntityFlag_Light) {
+    FoundSlots(_list->n, &G.near_slots);
+    for (int s : G.near_slots) G.near.push_back(_list->entity[s]);
+  } else {
+    for (int h : G.found) G.near.push_back(G.v[h].ent);
+  }
   *out = G.near.data();
   return (int)G.near.size();
 }

@@ -119,8 +119,10 @@ int WorldIndex_NextInView(int i);
 void WorldIndex_EndView();
 
 // *out = the entities (flag 0: any; else having it) that may lie in the
-// rectangle [x0, x1] by [y0, y1], in list order, possibly with nulls and with
-// entities outside it; returns their number. The array lasts until the next call.
+// rectangle [x0, x1] by [y0, y1], possibly with nulls and with entities
+// outside it, each once; returns their number. In list order for
+// EntityFlag_Light (tints are sums in that order), else in any order. The
+// array lasts until the next call.
 int WorldIndex_Near(int flag, float x0, float y0, float x1, float y1, Entity*** out);
 
 // A pointer to a listed entity was handed out of the registry: outside a step
