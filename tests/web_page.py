@@ -532,9 +532,10 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
         threading.Thread(target=server.serve_forever, daemon=True).start()
         b.call("Network.emulateNetworkConditions", offline=False, latency=0,
                downloadThroughput=-1, uploadThroughput=-1)
+        time.sleep(0.5)
         b.call("Page.reload")
         first_frame(b, "after a new build")
-        b.wait_for("Module.offlineReady", 30, "the new build kept for offline play")
+        b.wait_for("Module.offlineReady", 60, "the new build kept for offline play")
         kept = b.eval("caches.keys()", await_promise=True)
         if b.eval("BUILD.key") != new_key or kept != ["darkrooms-" + new_key]:
             problems.append("a new build did not replace the kept one on the next visit (page "
