@@ -190,15 +190,26 @@ TEST(Solver, LoadingSaysWhatIsWrong) {
   EXPECT_EQ(-1, LevelSolve_Load(Fixture("order.txt").c_str(), 12, &m, &why));
 }
 
-// The lint: no solution is an error at the save point; a segment without a
-// decision is a note, and only when notes are asked for.
-TEST(Solver, TheLintReportsNoSolutionAndNoDecision) {
+// The lint: no solution is an error at the save point, a spare gate that
+// skips the arrows a warning at its pit, and a segment without a decision a
+// note, only when notes are asked for.
+TEST(Solver, TheLintReportsNoSolutionASpareGateAndNoDecision) {
   std::string corner = Fixture("corner.txt");
   std::string text;
   for (const LevelLint_Finding& f : LevelLint_Check(corner.c_str())) {
     text += LevelLint_Format(corner.c_str(), f) + "\n";
   }
   EXPECT_NE(std::string::npos, text.find(corner + ":5:7: error: no solution from S1")) << text;
+  std::string spare = Fixture("spare.txt");
+  text.clear();
+  for (const LevelLint_Finding& f : LevelLint_Check(spare.c_str())) {
+    text += LevelLint_Format(spare.c_str(), f) + "\n";
+  }
+  EXPECT_NE(std::string::npos,
+            text.find(spare + ":7:9: warning: the spiked pit is spare from S1, and filling it lets "
+                              "the route skip the lane of the arrow shooter at 3:19"))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find(":7:23: warning: the spiked pit is spare")) << text;
 
   char dir[] = "/tmp/solve_lintXXXXXX";
   ASSERT_TRUE(mkdtemp(dir));

@@ -484,16 +484,17 @@ static void LevelLint_Sight(LevelLint_Ctx* ctx) {
 // ---------------------------------------------------------------- the solver
 
 // Every segment solved on the cell model: one that cannot be finished is an
-// error; with notes, a segment where no push can go wrong and the plain plan
-// works is noted.
+// error; a spare pit that lets the route skip an arrow lane a warning; with
+// notes, a segment where no push can go wrong and the plain plan works is noted.
 static void LevelLint_Solve(LevelLint_Ctx* ctx, int notes) {
+  std::vector<int> warned;  // spare pits already named, from an earlier save point
   LevelSolve_Limits lim;
   lim.states = LevelLint_SolveStates;
   lim.seconds = LevelLint_SolveSeconds;
   for (int n = 0; n < 10; n++) {
     LevelSolve_Model m;
     if (LevelSolve_Load(ctx->fname, n, &m, nullptr) != 1) continue;
-    int ask = notes ? LevelSolve_AskTraps | LevelSolve_AskGreedy : 0;
+    int ask = LevelSolve_AskSpare | (notes ? LevelSolve_AskTraps | LevelSolve_AskGreedy : 0);
     LevelSolve_Findings f = LevelSolve_Analyse(m, lim, ask);
     int i = 0, j = 0;
     LevelSolve_CellXY(m, m.start, &i, &j);
@@ -512,6 +513,18 @@ static void LevelLint_Solve(LevelLint_Ctx* ctx, int notes) {
                                 r.status == LevelSolve_StateBudget ? "state budget" : "time limit",
                                 n, r.states));
       continue;
+    }
+    for (size_t k = 0; k < f.skip_pits.size(); k++) {
+      int pit = m.pits[f.skip_pits[k]];
+      if (std::find(warned.begin(), warned.end(), pit) != warned.end()) continue;
+      warned.push_back(pit);
+      int pi = 0, pj = 0;
+      LevelSolve_CellXY(m, pit, &pi, &pj);
+      ctx->Add(pi, pj, LevelLint_Warning,
+               LevelLint_Printf("the spiked pit is spare from S%d, and filling it lets the route "
+                                "skip the lane of the arrow shooter at %s: make the way past it "
+                                "need the lane too, or take it out",
+                                n, LevelSolve_Where(m, m.lanes[f.skip_lanes[k]].shooter).c_str()));
     }
     if (notes && f.traps == 0 && f.traps_complete && f.greedy) {
       ctx->Add(i, j, LevelLint_Note,
