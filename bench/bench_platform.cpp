@@ -1,5 +1,6 @@
 // Bitmap loading: a 256 by 256 picture at 32 and 24 bits, and the refusal of a
-// corrupt header that claims a giant picture (which must cost next to nothing).
+// corrupt header that claims a giant picture (which must cost next to nothing);
+// replacing a file as the save and the screenshots are written.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/DrawBitmap.h"
+#include "platform/Sys.h"
 #include "tests/bmpfile.h"
 
 // A w by h picture at 24 or 32 bits in /tmp, every channel of every pixel 0x5A.
@@ -53,3 +55,20 @@ static void BM_RefuseOversizedHeader(benchmark::State& state) {
   stdout = saved;
 }
 BENCHMARK(BM_RefuseOversizedHeader);
+
+// One replacement through the temporary file, synced to the disk: the 8-byte
+// save, and a 640 by 480 screenshot (24 bits), which F12 held writes every step.
+// In the working folder, not /tmp, which may be a memory disk where a sync costs nothing.
+static void BM_ReplaceFile(benchmark::State& state) {
+  std::vector<unsigned char> bytes((size_t)state.range(0), 0x5A);
+  std::string path = "bench_platform_replace.bin";
+  for (auto _ : state) {
+    if (!Sys_ReplaceFile("BM_ReplaceFile", path.c_str(), bytes.data(), bytes.size(), nullptr)) {
+      state.SkipWithError("replace failed");
+      break;
+    }
+  }
+  remove(path.c_str());
+  state.SetBytesProcessed(state.iterations() * (int64_t)bytes.size());
+}
+BENCHMARK(BM_ReplaceFile)->Arg(8)->Arg(54 + 640 * 3 * 480)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // the window's size, Sys for memory.
 #include "platform/DrawShot.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -35,10 +36,12 @@ void Draw_ReadPixels(unsigned char* rgba) {
   free(tmp);
 }
 
-void Draw_SaveScreenshoot(const char* filename) {
+static int _shot_failing = 0;  // the last shot failed and said so
+
+int Draw_SaveScreenshoot(const char* filename) {
   int width = 0, height = 0;
   Draw_GetScreenSize(&width, &height);
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return 0;
   // Masks given outright, blue, green, red, alpha bytes in memory: patching an
   // existing format's alpha mask afterwards is not seen by every build of the library.
   SDL_Surface* surf = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0x00FF0000, 0x0000FF00,
@@ -73,7 +76,28 @@ void Draw_SaveScreenshoot(const char* filename) {
       p[2] = t;
     }
   }
-  SDL_RWops* rw = SDL_RWFromFile(filename, "wb");
-  if (rw) SDL_SaveBMP_RW(surf, rw, 1);
+  // Encoded in memory, then written as the save is: a full disk or a stop
+  // halfway leaves the earlier shot whole.
+  size_t cap = 14 + 40 + 1024 + (size_t)surf->pitch * (size_t)height;
+  unsigned char* bytes = (unsigned char*)Sys_Alloc("Draw_SaveScreenshoot", cap);
+  SDL_RWops* rw = SDL_RWFromMem(bytes, (int)cap);
+  if (!rw) Sys_OutOfMemory("Draw_SaveScreenshoot");
+  int encoded = SDL_SaveBMP_RW(surf, rw, 0) == 0;
+  long len = SDL_RWtell(rw);
+  SDL_RWclose(rw);
   SDL_FreeSurface(surf);
+
+  char why[4400];
+  int ok = 0;
+  if (!encoded || len <= 0) {
+    snprintf(why, sizeof why, "%s: cannot encode the picture (%s); %s keeps its old content.",
+             filename, SDL_GetError(), filename);
+  } else {
+    ok = Sys_ReplaceFileQuiet(filename, bytes, (size_t)len, why, sizeof why);
+  }
+  free(bytes);
+  // Held F12 tries every step: one line for a run of failures, not one a step.
+  if (!ok && !_shot_failing) printf("Draw_SaveScreenshoot: %s\n", why);
+  _shot_failing = !ok;
+  return ok;
 }

@@ -7,8 +7,10 @@
 // Does nothing before Draw_Init.
 void Draw_ReadPixels(unsigned char* rgba);
 
-// Writes the window's current content, upright, to a bitmap file; reports
-// nothing. A web page has no folder for it and writes nothing.
-void Draw_SaveScreenshoot(const char* filename);
+// Writes the window's current content, upright, to a bitmap file, through a
+// temporary file moved over it (Sys_ReplaceFile), so an earlier shot survives
+// a failure. 1 when written; 0 on failure, with one line for a run of failed
+// shots. A web page has no folder for it: 0, nothing written or said.
+int Draw_SaveScreenshoot(const char* filename);
 
 #endif

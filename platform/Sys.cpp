@@ -67,10 +67,12 @@ static int Sys_MoveOver(const char* from, const char* to) {
 #endif
 }
 
-int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,
-                    FILE* (*open)(const char* path, const char* mode)) {
+// Sys_ReplaceFile's work; on failure its line, without the caller's name, goes to why.
+static int Sys_Replace(const char* path, const void* data, size_t len,
+                       FILE* (*open)(const char* path, const char* mode), char* why,
+                       size_t whylen) {
   size_t plen = strlen(path);
-  char* tmp = (char*)Sys_Alloc(who, plen + 5);
+  char* tmp = (char*)Sys_Alloc("Sys_ReplaceFile", plen + 5);
   memcpy(tmp, path, plen);
   memcpy(tmp + plen, ".tmp", 5);
 
@@ -104,9 +106,22 @@ int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t 
     }
     if (failed) remove(tmp);
   }
-  if (failed) {
-    printf("%s: %s: %s (%s); %s keeps its old content.\n", who, tmp, failed, strerror(err), path);
+  if (failed && why && whylen > 0) {
+    snprintf(why, whylen, "%s: %s (%s); %s keeps its old content.", tmp, failed, strerror(err),
+             path);
   }
   free(tmp);
   return failed ? 0 : 1;
+}
+
+int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,
+                    FILE* (*open)(const char* path, const char* mode)) {
+  char why[4096 + 256];
+  if (Sys_Replace(path, data, len, open, why, sizeof why)) return 1;
+  printf("%s: %s\n", who, why);
+  return 0;
+}
+
+int Sys_ReplaceFileQuiet(const char* path, const void* data, size_t len, char* why, size_t whylen) {
+  return Sys_Replace(path, data, len, nullptr, why, whylen);
 }

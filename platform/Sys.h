@@ -23,4 +23,9 @@ void* Sys_Alloc(const char* func, size_t size);
 int Sys_ReplaceFile(const char* who, const char* path, const void* data, size_t len,
                     FILE* (*open)(const char* path, const char* mode));
 
+// Sys_ReplaceFile without the line, for a caller that says it only once for
+// many tries: on failure the line's text after "<who>: " (no line end) is put
+// in why, cut to whylen bytes.
+int Sys_ReplaceFileQuiet(const char* path, const void* data, size_t len, char* why, size_t whylen);
+
 #endif

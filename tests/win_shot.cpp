@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/main.h"
@@ -16,7 +20,9 @@
 #include "platform/Time.h"
 #include "tests/bmpfile.h"
 #include "tests/fakeclock.h"
+#include "tests/scratch.h"
 #include "tests/shotfile.h"
+#include "tests/testfiles.h"
 #include "tests/window.h"
 #include "tests/xdo.h"
 
@@ -89,6 +95,85 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
       EXPECT_NEAR(p[2], e.b, 1) << x << "," << y;
     }
   SDL_FreeSurface(back);
+}
+
+// Draws the pattern, or one colour, as the frame a shot reads back.
+static void ShowFrame(DrawImg img) {
+  Draw_Clean(0, 0, 0);
+  Draw_DrawImg(img, 0, 0);
+  SDL_GL_SwapBuffers();
+}
+
+// A leftover shot.bmp.tmp that leads elsewhere is replaced, never written through.
+TEST_F(Screenshot, ALinkLeftAtTheTemporaryNameIsNotFollowed) {
+  DrawImg pattern = Image("shot_pattern2.bmp", Pattern);
+  ASSERT_NE(pattern, nullptr);
+  ScratchDir dir;
+  dir.Make("shotlink.", false);
+  std::string shot = dir / "shot.bmp", target = dir / "precious";
+  ASSERT_TRUE(WriteFile(target, std::string("keep")));
+  ASSERT_EQ(symlink(target.c_str(), (shot + ".tmp").c_str()), 0);
+  ShowFrame(pattern);
+  EXPECT_EQ(Draw_SaveScreenshoot(shot.c_str()), 1);
+  ExpectShot(shot, Pattern);
+  EXPECT_EQ(ReadFile(target), "keep");
+  struct stat st;
+  EXPECT_NE(lstat((shot + ".tmp").c_str(), &st), 0);
+}
+
+// A full disk: the earlier shot stays whole, one line says so for a run of
+// failed shots, and the next shot with room again is written.
+TEST_F(Screenshot, AFullDiskKeepsTheEarlierShotAndSaysSoOnce) {
+  DrawImg pattern = Image("shot_pattern3.bmp", Pattern);
+  DrawImg green = Image("shot_green3.bmp", [](int, int) { return Rgba{0, 255, 0, 255}; });
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_NE(green, nullptr);
+  ScratchDir dir;
+  dir.Make("shotfull.", false);
+  // A disk of 64 KB of our own; the picture of this window takes about 16.
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs for a full disk (" << strerror(errno)
+                 << "): needs root in a system that allows mounts";
+  }
+  // Unmounted before the scratch folder goes, whatever fails on the way.
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount(at.c_str()); }
+  } unmount{dir.path()};
+  std::string shot = dir / "shot.bmp", filler = dir / "filler";
+  ShowFrame(pattern);
+  ASSERT_EQ(Draw_SaveScreenshoot(shot.c_str()), 1);
+  std::string earlier = ReadFile(shot);
+  ASSERT_GT(earlier.size(), 10000u);
+  // Fill what is left, to the last byte the disk takes.
+  FILE* f = fopen(filler.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  setvbuf(f, nullptr, _IONBF, 0);
+  char block[512] = {};
+  while (fwrite(block, 1, sizeof block, f) == sizeof block) {}
+  while (fwrite(block, 1, 1, f) == 1) {}
+  fclose(f);
+
+  ShowFrame(green);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Draw_SaveScreenshoot(shot.c_str()), 0);
+  EXPECT_EQ(Draw_SaveScreenshoot(shot.c_str()), 0);  // F12 still held: nothing more said
+  std::string said = testing::internal::GetCapturedStdout();
+  printf("%s", said.c_str());
+  EXPECT_EQ(said.rfind("Draw_SaveScreenshoot: " + shot + ".tmp: cannot ", 0), 0u) << said;
+  EXPECT_NE(said.find("(No space left on device); " + shot + " keeps its old content.\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(ReadFile(shot), earlier);
+  struct stat st;
+  EXPECT_NE(lstat((shot + ".tmp").c_str(), &st), 0);
+
+  ASSERT_EQ(unlink(filler.c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Draw_SaveScreenshoot(shot.c_str()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ExpectShot(shot, [](int, int) { return Rgba{0, 255, 0, 255}; });
 }
 
 static int g_draws = 0, g_shots = 0;

@@ -141,7 +141,7 @@ static int LevelCheck_Shot(int level, int point, const char* fname) {
   }
   Input_SetFeed(nullptr);
   GameLib_DrawLoop();
-  Draw_SaveScreenshoot(fname);
+  if (!Draw_SaveScreenshoot(fname)) return 0;  // its line printed
   printf("levelcheck: level %d at save point %d drawn to %s\n", level, point, fname);
   return 1;
 }

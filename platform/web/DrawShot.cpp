@@ -31,8 +31,9 @@ void Draw_ReadPixels(unsigned char* rgba) {
   free(tmp);
 }
 
-void Draw_SaveScreenshoot(const char* filename) {
+int Draw_SaveScreenshoot(const char* filename) {
   // A page has no folder to write to: whatever the program writes in its
   // working directory goes to the browser's storage with the save file.
   (void)filename;
+  return 0;
 }
