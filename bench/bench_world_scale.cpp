@@ -5,7 +5,10 @@
 // The drawing benchmarks need a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,6 +135,45 @@ void BM_BuildLevel(benchmark::State& state) {
   state.counters["entities"] = GameLib_NumEntities();
 }
 BENCHMARK(BM_BuildLevel)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A level of side by side cells, every one a lamp but the save point in the
+// middle: each lamp added marks what its light reaches, through the index.
+// The file is written once per size in a scratch folder; only the build is timed.
+void BM_BuildLampLevel(benchmark::State& state) {
+  int side = (int)state.range(0);
+  std::string map = std::to_string(side) + " " + std::to_string(side) + " Lamps\n";
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) map += x == side / 2 && y == side / 2 ? "S1" : "l ";
+    map += "\n";
+  }
+  char cwd[4096], dir[] = "/tmp/lamps_XXXXXX";
+  if (!getcwd(cwd, sizeof(cwd)) || !mkdtemp(dir)) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  std::string data = std::string(dir) + "/data", file = data + "/level_99.txt";
+  FILE* f = mkdir(data.c_str(), 0755) == 0 ? fopen(file.c_str(), "w") : nullptr;
+  if (!f || fwrite(map.data(), 1, map.size(), f) != map.size() || fclose(f) != 0 ||
+      chdir(dir) != 0) {
+    state.SkipWithError("cannot write the level");
+    return;
+  }
+  Init();
+  for (auto _ : state) GameMap_CreateLevel(99, 1);
+  state.counters["entities"] = GameLib_NumEntities();
+  state.counters["file_kb"] = map.size() / 1024.0;
+  GameLib_DelEnts();
+  if (chdir(cwd) != 0) state.SkipWithError("cannot go back to the working folder");
+  remove(file.c_str());
+  rmdir(data.c_str());
+  rmdir(dir);
+}
+BENCHMARK(BM_BuildLampLevel)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Every shipped recording replayed whole; the slowest single step of all.
 void BM_RecordingWorstStep(benchmark::State& state) {

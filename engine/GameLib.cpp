@@ -87,11 +87,13 @@ void GameLib_AddEntity(Entity* e) {
 }
 
 // Room for what a step may add without allocating: list, index and records.
+// Topped up only once a quarter of the margin is left, so that steps after the
+// first allocate nothing unless the world keeps growing.
 static void GameLib_Reserve() {
-  int n = _world.list.n + _world.list.n / 8 + 64;
-  GameLib_Grow(n);
+  int n = _world.list.n, margin = n / 8 + 64;
+  if (_world.capacity < n + margin / 4) GameLib_Grow(n + margin);
   WorldIndex_Reserve(_world.capacity);
-  Entity_Reserve(n - _world.list.n);
+  if (Entity_Stock() < margin / 4) Entity_Reserve(margin);
 }
 
 int GameLib_UnrefEntity(Entity* e) {

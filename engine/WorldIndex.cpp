@@ -450,6 +450,10 @@ static void Grid_Reserve(int n) {
     G.cand.reserve(cap);
     G.near_slots.reserve(cap);
     G.near.reserve(cap);
+    G.keys.reserve(cap);
+    G.keys_tmp.reserve(cap);
+    G.ent_tmp.reserve(cap);
+    G.hand_tmp.reserve(cap);
     for (Cells& c : G.cells) {
       c.next.resize(cap, -1);
       c.prev.resize(cap, -1);

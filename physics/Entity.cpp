@@ -20,13 +20,19 @@ static int _n_free = 0;
 // _n_handed on have not been handed out since the pool was last put back
 // (Entity_SetPool): creations take them in this order before allocating, so a
 // world put back hands out the same records in the same order as it did.
-static std::vector<Entity*> _records;
+// Held through a pointer that is never freed, so that the records stay
+// reachable until the program ends, stock and all.
+static std::vector<Entity*>& _records = *new std::vector<Entity*>();
 static int _n_handed = 0;
 
 void Entity_Reserve(int n) {
   while ((int)_records.size() - _n_handed < n) {
     _records.push_back((Entity*)Sys_Alloc("Entity_Reserve", sizeof(Entity)));
   }
+}
+
+int Entity_Stock() {
+  return (int)_records.size() - _n_handed;
 }
 
 Entity* Entity_New() {

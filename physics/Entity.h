@@ -54,6 +54,9 @@ Entity* Entity_New();
 // the next n creations allocate nothing. Ends the program if memory runs out.
 void Entity_Reserve(int n);
 
+// Never-used records in stock.
+int Entity_Stock();
+
 // Runs ondelete, then puts e on the free list; e must not be used afterwards.
 void Entity_Destroy(Entity* e);
 
