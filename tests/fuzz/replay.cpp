@@ -1,7 +1,8 @@
 // Runs files through a fuzz harness body without libFuzzer: the regression
 // inputs and seeds on every test run, or any file found by a long run.
-// Usage: <harness>_replay FILE_OR_DIR...   Fails if an input takes 1 s or more,
-// or the process peak grows past 256 MB.
+// Usage: <harness>_replay FILE_OR_DIR...   Fails if an input takes 1 s or more
+// of the process's own CPU time (so a loaded machine does not fail it), or the
+// process peak grows past 256 MB.
 #include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -61,9 +62,9 @@ int main(int argc, char** argv) {
   int bad = 0;
   for (const auto& f : files) {
     timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
     LLVMFuzzerTestOneInput((const uint8_t*)f.second.data(), f.second.size());
-    clock_gettime(CLOCK_MONOTONIC, &t1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
     double s = (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
     long peak_mb = (PeakKb() - base_kb) / 1024;
     fprintf(stderr, "%-60s %7zu bytes %8.4f s  peak +%ld MB\n", f.first.c_str(), f.second.size(), s,
