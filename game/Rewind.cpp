@@ -55,6 +55,10 @@ int Rewind_Step() {
   return _step;
 }
 
+size_t Rewind_Bytes() {
+  return _log.size() * sizeof(Rewind_Input);
+}
+
 int Rewind_Oldest() {
   int oldest = History_Oldest();
   return oldest < 0 ? _step : oldest;

@@ -9,6 +9,8 @@
 #ifndef GAME_REWIND_H
 #define GAME_REWIND_H
 
+#include <stddef.h>
+
 // Steps of holding at one step back per step; after them, four per step.
 constexpr int Rewind_SlowSteps = 120;
 constexpr int Rewind_FastSpeed = 4;
@@ -31,6 +33,9 @@ int Rewind_Step();
 
 // The earliest step the world can go back to.
 int Rewind_Oldest();
+
+// Bytes the remembered steps take, the engine's snapshots aside.
+size_t Rewind_Bytes();
 
 // Forgets the past: the world as it is now is step 0.
 void Rewind_Reset();
