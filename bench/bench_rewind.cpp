@@ -1,14 +1,14 @@
 // Going back in time: what one step back costs at four steps per step, what a
 // minute of kept history takes in memory, and what keeping it (the snapshots
 // and the remembered input) adds to a step of normal play; on every shipped
-// recording and on a generated level of 10 000 entities. Times are on the
-// real clock, of the world step alone. For the memory, every marked entity is
+// recording and on a generated level of 10 000 entities. Times are processor
+// time of the world step alone. For the memory, every marked entity is
 // relit after each step, as the drawing does for what it shows, so that
 // records change at least as often as they do in play.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -29,10 +29,19 @@
 
 namespace {
 
-typedef std::chrono::steady_clock Clock;
+// Times are the thread's processor time: what the work costs, whatever else
+// the machine runs meanwhile.
+struct Clock {
+  typedef double time_point;
+  static double now() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+  }
+};
 
-double Us(Clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+double Us(double t0) {
+  return Clock::now() - t0;
 }
 
 std::string Root() {

@@ -223,6 +223,11 @@ Entity* GameLib_GetEntity(int i) {
   WorldIndex_HandedOut();
   return _world.list.entity[i];
 }
+void GameLib_ReadList(Entity* const** ents, const int** states, int* n) {
+  *ents = _world.list.entity;
+  *states = _world.list.state;
+  *n = _world.list.n;
+}
 int GameLib_EntityState(int i) {
   return (i >= 0 && i < _world.list.n) ? _world.list.state[i] : EntitySlot_Emptied;
 }

@@ -45,6 +45,10 @@ void GameLib_BeginEntityWalk();
 // world was built anew.
 int GameLib_Builds();
 
+// The list as it is (slot pointers, EntitySlot states, slots in use), for
+// saving the world: read only, and valid until the list next changes.
+void GameLib_ReadList(Entity* const** ents, const int** states, int* n);
+
 // The list's lock and whether a removal is pending, for saving the world.
 void GameLib_GetListState(int* locked, int* pending);
 

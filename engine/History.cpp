@@ -25,8 +25,9 @@ struct History_Version {
 
 struct History_Snap {
   int step = 0;
+  int passing = 0;  // 1: taken while going back, dropped once play goes forward
   std::vector<Entity*> ents;
-  std::vector<int> states;
+  std::vector<int> states;  // empty while every slot is listed, as between steps
   std::vector<History_Version*> recs;
   std::shared_ptr<const std::vector<Entity*>> free_list;
   int n_handed = 0;
@@ -59,8 +60,8 @@ void History_Keep(void* p, int size) {
 }
 
 static size_t History_SnapBytes(const History_Snap& s) {
-  return s.ents.size() * (sizeof(Entity*) + sizeof(int) + sizeof(History_Version*)) +
-         s.kept.size() + sizeof(History_Snap);
+  return s.ents.size() * (sizeof(Entity*) + sizeof(History_Version*)) +
+         s.states.size() * sizeof(int) + s.kept.size() + sizeof(History_Snap);
 }
 
 static void History_Release(History_Version* v) {
@@ -96,19 +97,33 @@ static History_Version* History_Match(const History_Snap* prev, size_t* cursor, 
   return nullptr;
 }
 
-static void History_Take(int step) {
-  const History_Snap* prev = _snaps.empty() ? nullptr : &_snaps.back();
+// The first snapshot after step `step`.
+static std::deque<History_Snap>::iterator History_After(int step) {
+  return std::upper_bound(_snaps.begin(), _snaps.end(), step,
+                          [](int k, const History_Snap& s) { return k < s.step; });
+}
+
+static void History_Take(int step, int passing) {
+  auto at = History_After(step);
+  const History_Snap* prev = at == _snaps.begin() ? nullptr : &*(at - 1);
   History_Snap s;
   s.step = step;
-  int n = GameLib_NumEntities();
-  s.ents.resize(n);
-  s.states.resize(n);
+  s.passing = passing;
+  Entity* const* list;
+  const int* states;
+  int n;
+  GameLib_ReadList(&list, &states, &n);
+  s.ents.assign(list, list + n);
   s.recs.resize(n);
+  for (int i = 0; i < n; i++) {
+    if (states[i] != EntitySlot_Listed) {
+      s.states.assign(states, states + n);
+      break;
+    }
+  }
   size_t cursor = 0;
   for (int i = 0; i < n; i++) {
-    Entity* e = GameLib_GetEntity(i);
-    s.ents[i] = e;
-    s.states[i] = GameLib_EntityState(i);
+    Entity* e = list[i];
     if (!e) {
       s.recs[i] = nullptr;
       continue;
@@ -140,7 +155,7 @@ static void History_Take(int step) {
     memcpy(s.kept.data() + at, _blocks[b].p, _blocks[b].size);
   }
   _slot_bytes += History_SnapBytes(s);
-  _snaps.push_back(std::move(s));
+  _snaps.insert(at, std::move(s));
 }
 
 void History_Reset() {
@@ -148,16 +163,34 @@ void History_Reset() {
     History_Drop(_snaps.back());
     _snaps.pop_back();
   }
-  History_Take(0);
+  History_Take(0, 0);
+}
+
+// Drops the snapshots after step `above` taken while going back (all of them
+// with passing_only 0).
+static void History_DropAfter(int above, int passing_only) {
+  for (auto it = History_After(above); it != _snaps.end();) {
+    if (passing_only && !it->passing) {
+      ++it;
+      continue;
+    }
+    History_Drop(*it);
+    it = _snaps.erase(it);
+  }
 }
 
 void History_Stepped(int step) {
-  while (!_snaps.empty() && _snaps.back().step >= step) {
-    History_Drop(_snaps.back());
-    _snaps.pop_back();
+  History_DropAfter(step - 1, 0);
+  for (auto it = _snaps.begin(); it != _snaps.end();) {
+    if (it->passing) {
+      History_Drop(*it);
+      it = _snaps.erase(it);
+    } else {
+      ++it;
+    }
   }
   if (step % History_Interval != 0) return;
-  History_Take(step);
+  History_Take(step, 0);
   // The oldest may go only while what stays still reaches back far enough.
   while (_snaps.size() > 1) {
     size_t bytes = History_Bytes();
@@ -168,16 +201,36 @@ void History_Stepped(int step) {
   }
 }
 
+void History_Pass(int step) {
+  auto at = History_After(step);
+  if (at != _snaps.begin() && (at - 1)->step == step) return;  // one is there already
+  History_Take(step, 1);
+}
+
+void History_Passed(int step) {
+  History_DropAfter(step, 1);
+}
+
+int History_Nearest(int k) {
+  auto at = History_After(k);
+  return at == _snaps.begin() ? (_snaps.empty() ? -1 : _snaps.front().step) : (at - 1)->step;
+}
+
 int History_Restore(int k) {
   if (_snaps.empty()) return -1;
-  auto at = std::upper_bound(_snaps.begin(), _snaps.end(), k,
-                             [](int step, const History_Snap& s) { return step < s.step; });
+  auto at = History_After(k);
   const History_Snap& s = at == _snaps.begin() ? _snaps.front() : *(at - 1);
   for (size_t i = 0; i < s.ents.size(); i++) {
     if (s.ents[i]) memcpy(s.ents[i], &s.recs[i]->rec, sizeof(Entity));
   }
   Entity_SetPool(s.free_list->data(), (int)s.free_list->size(), s.n_handed);
-  GameLib_ReplaceList(s.ents.data(), s.states.data(), (int)s.ents.size(), s.locked, s.pending);
+  static std::vector<int> listed;
+  const int* states = s.states.data();
+  if (s.states.empty()) {
+    listed.assign(s.ents.size(), EntitySlot_Listed);
+    states = listed.data();
+  }
+  GameLib_ReplaceList(s.ents.data(), states, (int)s.ents.size(), s.locked, s.pending);
   int cam[2] = {s.cam[0], s.cam[1]};
   GameLib_SetPos(cam);
   Random_SetState(&s.random);

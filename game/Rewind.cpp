@@ -109,22 +109,48 @@ static int Rewind_Forward(int (*step)()) {
   return rc;
 }
 
-// Takes the world back to step `target` (not before the oldest snapshot).
-static void Rewind_To(int target, int (*step)()) {
-  int from = History_Restore(target);
-  if (from < 0) return;
-  _step = from;
-  if (from == target) return;
-  unsigned int live = Rewind_ReadKeys();
-  GameLib_SetSilent(1);
-  for (int t = from + 1; t <= target; t++) {
+// While going back, snapshots every kPassEvery steps are made ahead of the
+// step shown, down to kAhead steps below it and at most kAheadSteps replayed
+// steps per step back: each step back then replays a few steps only.
+constexpr int kPassEvery = 8;
+constexpr int kAhead = 64;
+constexpr int kAheadSteps = 16;
+
+// The world stands at step `from`: replays the remembered steps up to `to`,
+// leaving snapshots for going back at every multiple of kPassEvery.
+static void Rewind_Replay(int from, int to, int (*step)()) {
+  for (int t = from + 1; t <= to; t++) {
     const Rewind_Input& in = _log[t - _log_first];
     Rewind_SetKeys(in.keys);
     Input_SetFeedDir(in.dir);
     GameLib_SetStepClock(in.clock);
     step();
-    _step = t;
+    if (t % kPassEvery == 0 && t < to) History_Pass(t);
   }
+}
+
+// Takes the world back to step `target` (not before the oldest snapshot).
+static void Rewind_To(int target, int (*step)()) {
+  unsigned int live = Rewind_ReadKeys();
+  GameLib_SetSilent(1);
+  int budget = kAheadSteps;
+  int lowest = Rewind_Oldest();
+  for (int g = (target - 1) / kPassEvery * kPassEvery;
+       g > target - kAhead && g > lowest && budget > 0; g -= kPassEvery) {
+    int from = History_Nearest(g);
+    if (from == g) continue;
+    int to = from + budget < g ? from + budget : g;
+    History_Restore(from);
+    Rewind_Replay(from, to, step);
+    History_Pass(to);
+    budget -= to - from;
+  }
+  int from = History_Restore(target);
+  if (from >= 0) {
+    Rewind_Replay(from, target, step);
+    _step = target;
+  }
+  History_Passed(target);
   Input_SetFeedDir(nullptr);
   GameLib_SetSilent(0);
   // The keyboard's states go on from what is really held, not what was replayed.
