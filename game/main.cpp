@@ -99,10 +99,8 @@ void DrawEnd() {
 
 // ---- Game screen ----
 
-// Escape is the game loop's own (GameLib_Loop).
-void ProcGame() {
-  Main_Screenshot();
-}
+// Escape is the game loop's own (GameLib_Loop), F12 the frame step's.
+void ProcGame() {}
 
 // A level file that holds nowhere to play (its line printed): back to the
 // title, which offers only a new game, rather than an empty world.
@@ -267,7 +265,9 @@ int SaveGameAtExit(const char* fname) {
 // ---- Entry ----
 
 // Each step of the game loop: forward, remembered, or back while rewinding.
+// The picture is taken here, not in the step, which a replay runs again.
 static int Main_FrameStep() {
+  Main_Screenshot();
   return Rewind_Frame(GameLib_ProcLoop);
 }
 

@@ -27,7 +27,7 @@ int ProcEnd();
 void DrawEnd();
 
 // Game callbacks around the world step and drawing pass; none can fail.
-void ProcGame();      // before the entities' behaviours; F12 as on the title
+void ProcGame();      // before the entities' behaviours; does nothing (F12 is the frame step's)
 void PostProcGame();  // rebuilds the level at a key press after death or completion
 void DrawGame();      // level label and messages; ends the loop when the game is finished
 

@@ -468,6 +468,63 @@ TEST_F(EndToEnd, RestartKeyRebuildsAtTheLastSavePoint) {
   EXPECT_EQ(run.WaitEnd(), 0);
 }
 
+// Backspace held after a push takes the world back: all the way to the
+// level's start, where the sign says so; let go, the same moments follow, so
+// the picture once the view has settled is the one taken before the push. After
+// a death the message offers it, and a press goes back to before the death.
+TEST_F(EndToEnd, BackspaceRunsTimeBackAndPlayGoesOnFromThere) {
+  // A barrel two cells right of save point 1, a pit two cells below it.
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(
+      "12 5\n"
+      "# # l # # # # l # # # # \n"
+      "# # S1. B . . . . . # # \n"
+      "# # . # # # # # # # # # \n"
+      "# # | # # # # # # # # # \n"
+      "# # # # # # # # # # # # \n",
+      f);
+  fclose(f);
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s, before, pushed, held, after;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  Sleep(2500);  // the view settles on the player
+  ASSERT_TRUE(run.Screenshot(&before));
+
+  run.Press("Right", 2000);  // to the barrel and a cell's push
+  Sleep(500);
+  ASSERT_TRUE(run.Screenshot(&pushed));
+  ASSERT_GT(ShiftError(before, pushed, 0, 0), 1.0) << "nothing moved";
+
+  // About six seconds of play go back in under four: two at one step per step, then four.
+  GameRun::Xdo("keydown BackSpace");
+  Sleep(5000);
+  ASSERT_TRUE(run.Screenshot(&held));
+  GameRun::Xdo("keyup BackSpace");
+  EXPECT_EQ(TextMisses(held, "<< Back at the start", 16, 32, 153, 191, 255), 0)
+      << "no sign of the oldest moment";
+  Sleep(3000);  // as long after the start as the first picture, and settled
+  ASSERT_TRUE(run.Screenshot(&after));
+  EXPECT_LT(ShiftError(before, after, 0, 0), 0.5) << "the barrel is not back where it was";
+  EXPECT_GT(ShiftError(pushed, after, 0, 0), 1.0);
+
+  run.Press("Down", 800);  // into the pit
+  ASSERT_TRUE(run.WaitScreen(&s, DeathMessage));
+  EXPECT_EQ(TextMisses(s, "Backspace: rewind", 300, 316, 178, 204, 255), 0);
+  run.Press("BackSpace");
+  ASSERT_TRUE(run.Screenshot(&s));
+  EXPECT_FALSE(DeathMessage(s)) << "Backspace did not go back to before the death";
+  EXPECT_TRUE(LevelLabel(s, "Level: 1.1"));
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+}
+
 TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
   GameRun run(dir);
   ASSERT_TRUE(run.Start({"debug"}));
