@@ -5,7 +5,7 @@
 // the step that looks at everything (every 60th), a lone step (called on its
 // own), the growth exponent of each over 1k-100k; then, with a window, the
 // 400 by 400 level in the game loop: steps a second and the worst step.
-// Usage: engine_figures [--no-window]
+// Usage: engine_figures [--no-window | --loop-only]
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -129,6 +129,7 @@ void LoopPostProc() {
 
 int main(int argc, char** argv) {
   bool window = !(argc > 1 && strcmp(argv[1], "--no-window") == 0) && getenv("DISPLAY");
+  bool sizes = !(argc > 1 && strcmp(argv[1], "--loop-only") == 0);
   if (window) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     window = GameLib_Init(640, 480, "Game", 60);
@@ -137,15 +138,17 @@ int main(int argc, char** argv) {
          "lone_us");
   std::vector<Figures> fs;
   for (int n : {1000, 3000, 10000, 30000, 100000}) {
+    if (!sizes) break;
     Figures f = Measure(n);
     fs.push_back(f);
     printf("%9d %12.1f %12.1f %12.1f %12.1f\n", f.entities, f.trusted, f.every60, f.every60_worst,
            f.lone);
     fflush(stdout);
   }
-  printf("exponent 1k-100k: trusted %.3f, every 60th %.3f, lone %.3f\n",
-         Exponent(fs, &Figures::trusted), Exponent(fs, &Figures::every60),
-         Exponent(fs, &Figures::lone));
+  if (sizes)
+    printf("exponent 1k-100k: trusted %.3f, every 60th %.3f, lone %.3f\n",
+           Exponent(fs, &Figures::trusted), Exponent(fs, &Figures::every60),
+           Exponent(fs, &Figures::lone));
   if (!window) {
     printf("400x400 in the game loop: no window\n");
     return 0;
@@ -154,8 +157,11 @@ int main(int argc, char** argv) {
   int entities = GameLib_NumEntities();
   GameLib_Loop(LoopProc, LoopPostProc, nullptr);
   double secs = std::chrono::duration<double>(g_to - g_from).count();
-  printf("400x400 in the game loop (%d entities): %.1f steps/s over steps 60-1200, worst step "
-         "after the first %.2f ms, drawing %.2f ms a frame\n",
-         entities, (1200 - 60) / secs, g_worst_us / 1000, (double)t_draw / fdraw_count / 1000);
+  printf(
+      "400x400 in the game loop (%d entities): %.1f steps/s over steps 60-1200, worst step "
+      "after the first %.2f ms, drawing %.2f ms a frame\n",
+      entities, (1200 - 60) / secs, g_worst_us / 1000, (double)t_draw / fdraw_count / 1000);
+  printf("  per step, us: behaviours %lld, collisions %lld, overlaps %lld, movement %lld\n",
+         t_proc / fproc_count, t_col / fproc_count, t_over / fproc_count, t_postproc / fproc_count);
   return 0;
 }

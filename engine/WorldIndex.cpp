@@ -146,11 +146,26 @@ static struct {
     int cx, cy;  // cell, kLoose, or kNowhere before its first look
     int zorder;  // drawing key last seen: zorder, then y
     float y;
-    int active_at;  // index in active, or -1
+    int active_at[2];  // index in active[0] (behaviours) and [1] (movement), or -1
+    float x, radius;   // position x and radius last seen, for the overlap squares
     unsigned char bits, live, keymoved, fresh;
+    unsigned char
+        quiet;  // an overlap starter that overlapped nothing, and nothing near changed since
   };
   std::vector<View> v;
-  int used = 0;  // handles ever given out since the last clearing
+  // A starter's candidates of its last gather in this step, kept for the next
+  // collision pass: nothing moves between passes, so they hold while no look
+  // has found a change and its own velocity is the same.
+  struct Kept {
+    int off, len;
+    unsigned changes, epoch;
+    float vx, vy;
+    int grid;
+  };
+  std::vector<Kept> kept;
+  std::vector<int> kept_pool;
+  unsigned epoch = 0;  // bumped by every step
+  int used = 0;        // handles ever given out since the last clearing
   std::vector<int> free_handles;
   std::vector<int> hand;  // per slot: its handle, -1 when emptied
   // Entity to handle: open addressing, linear probing.
@@ -158,7 +173,9 @@ static struct {
   std::vector<int> hval;
   int dups = 0;  // entities listed twice (a caller's slip): found by search then
   Cells cells[Grid_Count];
-  std::vector<int> active;      // handles whose process or post-process may act
+  // Handles whose behaviour walk (0) or post-process (1) may act.
+  std::vector<int> active[2];
+  unsigned quiet_clears = 0;    // bumped whenever an overlap body changes
   std::vector<int> fresh_list;  // handles added since their last look
   std::vector<int> keyed;       // handles whose drawing key changed since the sort
   int loose = 0;                // handles in no cell
@@ -174,7 +191,7 @@ static struct {
   // The open walk (behaviours or movement): slots ascending, then every slot from nb.
   std::vector<int> walk;
   size_t walk_at = 0;
-  int walk_nb = 0, walk_i = -1, walk_open = 0;
+  int walk_nb = 0, walk_i = -1, walk_open = 0, walk_kind = 0;
   // The open pair pass: starter slots ascending, then every slot from nb.
   std::vector<int> pass;
   size_t pass_at = 0;
@@ -294,20 +311,24 @@ static void Starter_Set(Cells& c, int gi, int h, int on) {
   }
 }
 
-static void Active_Set(int h, int on) {
-  int was = G.v[h].active_at >= 0;
+static void Active_Set(int k, int h, int on) {
+  int was = G.v[h].active_at[k] >= 0;
   if (on == was) return;
+  std::vector<int>& a = G.active[k];
   if (on) {
-    G.v[h].active_at = (int)G.active.size();
-    G.active.push_back(h);
+    G.v[h].active_at[k] = (int)a.size();
+    a.push_back(h);
+    // One that may act from now on, not yet reached by the open walk.
     int s = G.v[h].slot;
-    if (G.walk_open && s > G.walk_i && s < G.walk_nb) InsertSorted(G.walk, G.walk_at, s);
+    if (G.walk_open && G.walk_kind == k && s > G.walk_i && s < G.walk_nb) {
+      InsertSorted(G.walk, G.walk_at, s);
+    }
   } else {
-    int at = G.v[h].active_at, last = G.active.back();
-    G.active[at] = last;
-    G.v[last].active_at = at;
-    G.active.pop_back();
-    G.v[h].active_at = -1;
+    int at = G.v[h].active_at[k], last = a.back();
+    a[at] = last;
+    G.v[last].active_at[k] = at;
+    a.pop_back();
+    G.v[h].active_at[k] = -1;
   }
 }
 
@@ -338,7 +359,8 @@ static void Unplace(int h) {
     if (G.v[h].cx == kLoose) G.loose--;
   }
   G.v[h].cx = G.v[h].cy = kNowhere;
-  Active_Set(h, 0);
+  Active_Set(0, h, 0);
+  Active_Set(1, h, 0);
 }
 
 // Raises *bound to v; a value that is not a number raises it to infinity. 1 if raised.
@@ -348,11 +370,19 @@ static int Raise(float* bound, float v) {
   return 1;
 }
 
-// Whether e's behaviour walk or post-process may change anything.
-static int MayAct(const Entity* e) {
-  float qlen = e->vel[0] * e->vel[0] + e->vel[1] * e->vel[1];
-  return e->proc || e->postproc || e->anim.anim || qlen > 0.0f || (e->flags & EntityFlag_Moved);
+// Whether e's behaviour walk may change anything: run a behaviour, or clear
+// the moved flag.
+static int MayBehave(const Entity* e) {
+  return e->proc || (e->flags & EntityFlag_Moved);
 }
+
+// Whether e's post-process may change anything, or leave it marked as moved.
+static int MayMove(const Entity* e) {
+  float qlen = e->vel[0] * e->vel[0] + e->vel[1] * e->vel[1];
+  return e->postproc || e->anim.anim || qlen > 0.0f || (e->flags & EntityFlag_Moved);
+}
+
+static void QuietAround(int h);
 
 // Looks at handle h again: cell, bits, bounds, drawing key and whether it may act.
 static int Seen(int h) {
@@ -369,6 +399,11 @@ static int Seen(int h) {
   if (bits & EntityFlag_Overlap) raised |= Raise(&G.bound_over, fabsf(e->radius));
   if (bits & EntityFlag_Light) raised |= Raise(&G.bound_light, fabsf(e->light[3]));
   int changed = raised ? Seen_Bounds : 0;
+  // An overlap body that moved, grew or changed its flags: the quiet ones near are asked again.
+  int square = !(e->pos[0] == G.v[h].x) || !(e->pos[1] == G.v[h].y) ||
+               !(e->radius == G.v[h].radius) || bits != G.v[h].bits;
+  G.v[h].x = e->pos[0];
+  G.v[h].radius = e->radius;
   if (e->zorder != G.v[h].zorder || !(e->pos[1] == G.v[h].y)) {
     G.v[h].zorder = e->zorder;
     G.v[h].y = e->pos[1];
@@ -377,13 +412,16 @@ static int Seen(int h) {
       G.keyed.push_back(h);
     }
   }
-  Active_Set(h, MayAct(e));
+  Active_Set(0, h, MayBehave(e));
+  Active_Set(1, h, MayMove(e));
   int cx = CellOf(e->pos[0]), cy = CellOf(e->pos[1]);
   if (cx == kLoose || cy == kLoose) cx = cy = kLoose;
+  int was_over = G.v[h].bits & EntityFlag_Overlap;
   if (cx != G.v[h].cx || cy != G.v[h].cy || bits != G.v[h].bits) {
     Place(h, cx, cy, bits);
     changed |= Seen_Place;
   }
+  if (square && (was_over || (bits & EntityFlag_Overlap))) QuietAround(h);
   if (changed) G.changes++;
   return changed;
 }
@@ -418,8 +456,13 @@ static inline void Prefetch(int i) {
 // Looks at every listed entity afresh, bounds included.
 static void SeeAll() {
   G.bound_vel = G.bound_rad = G.bound_over = G.bound_light = 0.0f;
+  // Anything may have changed by hand, callbacks included: every overlap starter is asked again.
+  for (int h = 0; h < G.used; h++) G.v[h].quiet = 0;
   for (int s = 0; s < _list->n; s++) {
-    Prefetch(s + 16);
+    Prefetch(s + 32);
+#if defined(__GNUC__)
+    if (s + 16 < _list->n && G.hand[s + 16] >= 0) __builtin_prefetch(&G.v[G.hand[s + 16]]);
+#endif
     SeeSlot(s);
   }
   for (int h : G.fresh_list) G.v[h].fresh = 0;
@@ -437,10 +480,13 @@ static int NextPow2(int n) {
 static void Grid_Reserve(int n) {
   if ((int)G.v.size() < n) {
     int cap = NextPow2(n);
-    G.v.resize(cap, {nullptr, -1, kNowhere, kNowhere, 0, 0.0f, -1, 0, 0, 0, 0});
+    G.kept.resize(cap, {0, 0, 0, 0, 0.0f, 0.0f, -1});
+    G.kept_pool.reserve((size_t)cap * 2);
+    G.v.resize(cap, {nullptr, -1, kNowhere, kNowhere, 0, NAN, {-1, -1}, NAN, NAN, 0, 0, 0, 0, 0});
     G.hand.resize(cap, -1);
     G.free_handles.reserve(cap);
-    G.active.reserve(cap);
+    G.active[0].reserve(cap);
+    G.active[1].reserve(cap);
     G.fresh_list.reserve(cap);
     G.keyed.reserve(cap);
     G.walk.reserve(cap);
@@ -497,8 +543,8 @@ static void Grid_Clear() {
     G.v[h].ent = nullptr;
     G.v[h].live = 0;
     G.v[h].cx = G.v[h].cy = kNowhere;
-    G.v[h].active_at = -1;
-    G.v[h].keymoved = G.v[h].fresh = 0;
+    G.v[h].active_at[0] = G.v[h].active_at[1] = -1;
+    G.v[h].keymoved = G.v[h].fresh = G.v[h].quiet = 0;
     for (Cells& c : G.cells) {
       c.in[h] = 0;
       c.starter_at[h] = -1;
@@ -507,7 +553,8 @@ static void Grid_Clear() {
   for (int s = 0; s < (int)G.hand.size(); s++) G.hand[s] = -1;
   G.used = 0;
   G.free_handles.clear();
-  G.active.clear();
+  G.active[0].clear();
+  G.active[1].clear();
   G.fresh_list.clear();
   G.keyed.clear();
   G.loose = 0;
@@ -551,6 +598,8 @@ static void Grid_Add(int s) {
   G.v[h].bits = 0;
   G.v[h].zorder = e->zorder;
   G.v[h].y = e->pos[1];
+  G.v[h].x = G.v[h].radius = NAN;  // its square is new to the quiet ones near
+  G.v[h].quiet = 0;
   G.v[h].keymoved = 1;  // its place in the drawing order is still to be found
   G.keyed.push_back(h);
   // Nothing is trusted of a newcomer: its fields may still be set after this.
@@ -661,6 +710,8 @@ static float Margin(float x, float y, float reach) {
 static void Grid_BeginStep(int trusted) {
   Grid_Known();
   G.in_step = 1;
+  G.epoch++;
+  G.kept_pool.clear();
   if (trusted && G.trusted_run < 59) {
     G.trusted_run++;
     SeeFresh();
@@ -671,18 +722,19 @@ static void Grid_BeginStep(int trusted) {
   }
 }
 
-// Opens a walk over the handles that may act, in slot order.
-static void OpenWalk() {
+// Opens a walk over the handles that may act in it, in slot order.
+static void OpenWalk(int k) {
   G.walk.clear();
-  for (int h : G.active) G.walk.push_back(G.v[h].slot);
+  for (int h : G.active[k]) G.walk.push_back(G.v[h].slot);
+  G.walk_kind = k;
   std::sort(G.walk.begin(), G.walk.end());
   G.walk_at = 0;
   G.walk_nb = _list->n;
   G.walk_open = 1;
 }
 
-static int Grid_NextInWalk(int i) {
-  if (i < 0) OpenWalk();
+static int Grid_NextInWalk(int k, int i) {
+  if (i < 0) OpenWalk(k);
   while (G.walk_at < G.walk.size() && G.walk[G.walk_at] <= i) G.walk_at++;
   int next = G.walk_at < G.walk.size() ? G.walk[G.walk_at] : std::max(i + 1, G.walk_nb);
   G.walk_i = next;
@@ -711,12 +763,25 @@ static void PairReach(const Entity* a, int flag, float* rx, float* ry) {
 }
 
 // The slots of grid gi below the pass's nb that a may meet, ascending.
-static void PairGather(int gi, const Entity* a, int flag) {
+static void PairGather(int gi, const Entity* a, int flag, int h) {
+  decltype(G)::Kept& kp = G.kept[h];
+  if (kp.epoch == G.epoch && kp.changes == G.changes && kp.grid == gi && kp.vx == a->vel[0] &&
+      kp.vy == a->vel[1]) {
+    G.cand.assign(G.kept_pool.begin() + kp.off, G.kept_pool.begin() + kp.off + kp.len);
+    return;
+  }
   float rx, ry;
   PairReach(a, flag, &rx, &ry);
   G.found.clear();
   Query(gi, a->pos[0] - rx, a->pos[1] - ry, a->pos[0] + rx, a->pos[1] + ry);
   FoundSlots(G.pass_nb, &G.cand);
+  if (G.kept_pool.size() + G.cand.size() <= G.kept_pool.capacity()) {
+    kp = {
+        (int)G.kept_pool.size(), (int)G.cand.size(), G.changes, G.epoch, a->vel[0], a->vel[1], gi};
+    G.kept_pool.insert(G.kept_pool.end(), G.cand.begin(), G.cand.end());
+  } else {
+    kp.epoch = G.epoch - 1;
+  }
 }
 
 // Whether a moving body may lie within reach of a colliding body at rest whose
@@ -748,6 +813,37 @@ static int PairGrid(int gi, int i) {
   return gi;
 }
 
+// Overlap body h changed (moved, grew, came or changed its flags): every
+// overlap starter whose square may hold its centre, or whose centre its square
+// may hold, is asked again in the next pass.
+static void QuietAround(int h) {
+  G.quiet_clears++;
+  G.v[h].quiet = 0;
+  const Cells& c = G.cells[Grid_Over];
+  int cx = G.v[h].cx, cy = G.v[h].cy;
+  float r = std::max(fabsf(G.v[h].radius), G.bound_over);
+  r += Margin(G.v[h].x, (float)cy * kCell, r) + kCell;
+  if (cx == kLoose || cx == kNowhere || !(r < 1e7f)) {
+    for (int o = 0; o < G.used; o++) G.v[o].quiet = 0;
+    return;
+  }
+  int k = (int)(r / kCell) + 1;
+  for (int y = cy - k; y <= cy + k; y++) {
+    for (int x = cx - k; x <= cx + k; x++) {
+      for (int o = c.head[Bucket(c, x, y)]; o >= 0; o = c.next[o]) {
+        if (G.v[o].cx == x && G.v[o].cy == y) G.v[o].quiet = 0;
+      }
+    }
+  }
+}
+
+// Whether either square holds the other's centre (what Entity_Overlaps asks
+// before calling back); a position that is no number counts as holding.
+static int Overlapping(const Entity* a, const Entity* b) {
+  float dx = fabsf(a->pos[0] - b->pos[0]), dy = fabsf(a->pos[1] - b->pos[1]);
+  return !(dx > a->radius || dy > a->radius) || !(dx > b->radius || dy > b->radius);
+}
+
 static int NextStarter(int i) {
   while (G.pass_at < G.pass.size() && G.pass[G.pass_at] <= i) G.pass_at++;
   if (G.pass_at < G.pass.size()) return G.pass[G.pass_at];
@@ -775,9 +871,13 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
     // At rest with nothing moving near, none of its pairs can collide.
     int h = G.hand[i];
     if (from == Grid_Moving && !MovingNear(G.v[h].cx, G.v[h].cy)) continue;
+    // Overlapped nothing when last asked, and nothing near has changed since.
+    if (gi == Grid_Over && h >= 0 && G.v[h].quiet) continue;
+    unsigned clears = G.quiet_clears, generation0 = G.generation;
+    int touched = 0;
     Entity* a = _list->entity[i];
     if (!a || !StartsPair(a, flag)) continue;
-    PairGather(from, a, flag);
+    PairGather(from, a, flag, h);
     size_t k = 0;
     int j = -1;
     for (;;) {
@@ -790,6 +890,7 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
       }
       if (_list->state[i] != Slot_Listed) break;
       if (!MeetsPair(i, j, flag)) continue;
+      if (gi == Grid_Over && !touched) touched = Overlapping(a, _list->entity[j]);
       unsigned before = G.changes, generation = G.generation;
       any |= visit(a, _list->entity[j]);
       if (generation != G.generation) {
@@ -801,9 +902,13 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
       SeeSlot(j);
       SeeFresh();
       if (G.changes != before) {
-        PairGather(PairGrid(gi, i), a, flag);
+        PairGather(PairGrid(gi, i), a, flag, h);
         k = std::upper_bound(G.cand.begin(), G.cand.end(), j) - G.cand.begin();
       }
+    }
+    if (gi == Grid_Over && !touched && clears == G.quiet_clears && generation0 == G.generation &&
+        _list->state[i] == Slot_Listed) {
+      G.v[h].quiet = 1;
     }
   }
   G.pass_open = 0;
@@ -1039,7 +1144,7 @@ void WorldIndex_BeginStep(int trusted) {
 }
 
 int WorldIndex_NextToProcess(int i) {
-  return G.on ? Grid_NextInWalk(i) : Whole_Next(i);
+  return G.on ? Grid_NextInWalk(0, i) : Whole_Next(i);
 }
 
 void WorldIndex_AfterBehaviour(int slot) {
@@ -1059,7 +1164,7 @@ void WorldIndex_Sort() {
 }
 
 int WorldIndex_NextToMove(int i) {
-  return G.on ? Grid_NextInWalk(i) : Whole_Next(i);
+  return G.on ? Grid_NextInWalk(1, i) : Whole_Next(i);
 }
 
 void WorldIndex_AfterMove(int slot) {
