@@ -49,6 +49,14 @@ static int _kept_size = 0;
 static size_t _n_versions = 0;  // versions alive
 static size_t _slot_bytes = 0;  // slot tables and kept bytes of every snapshot
 static size_t _free_bytes = 0;  // free lists, each counted once however shared
+static int _min_steps = History_MinSteps;
+static size_t _budget = History_Budget, _ceiling = History_Ceiling;
+
+void History_SetLimits(int min_steps, size_t budget, size_t ceiling) {
+  _min_steps = min_steps > 0 ? min_steps : History_MinSteps;
+  _budget = budget > 0 ? budget : History_Budget;
+  _ceiling = ceiling > 0 ? ceiling : History_Ceiling;
+}
 
 void History_Keep(void* p, int size) {
   for (int b = 0; b < _n_blocks; b++) {
@@ -195,7 +203,7 @@ void History_Stepped(int step) {
   while (_snaps.size() > 1) {
     size_t bytes = History_Bytes();
     int span = _snaps.back().step - _snaps[1].step;
-    if (bytes <= History_Ceiling && !(bytes > History_Budget && span >= History_MinSteps)) break;
+    if (bytes <= _ceiling && !(bytes > _budget && span >= _min_steps)) break;
     History_Drop(_snaps.front());
     _snaps.pop_front();
   }

@@ -18,12 +18,15 @@
 // under 2.5 % of a step; 40 and 30 cost more memory and time for a shorter worst step.
 constexpr int History_Interval = 60;
 
-// Snapshots are dropped, oldest first, only once more than this much play is
-// kept and they take more than History_Budget bytes, or whatever is kept once
-// they take more than History_Ceiling bytes.
+// Snapshots are dropped, oldest first, only once more than History_MinSteps
+// of play is kept and they take more than History_Budget bytes, or whatever is
+// kept once they take more than History_Ceiling bytes.
 constexpr int History_MinSteps = 10 * 60 * 60;
 constexpr size_t History_Budget = 64u << 20;
 constexpr size_t History_Ceiling = 256u << 20;
+
+// Other limits than those three (a smaller device, a test); 0 for a default.
+void History_SetLimits(int min_steps, size_t budget, size_t ceiling);
 
 // Keeps `size` bytes at p (game state outside the entities) with the world:
 // saved with every snapshot and put back with it. At most 16 blocks.

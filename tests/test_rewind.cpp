@@ -261,6 +261,50 @@ TEST_F(Exactness, ReachEndsAtTheLastBuild) {
   EXPECT_EQ(Rewind_Oldest(), 0);
 }
 
+// Past the cap the oldest history goes, but never so much that less than the
+// least reach is kept; going back stops at the oldest moment kept, says so, and
+// is still exact there. The ceiling drops whatever is kept beyond it.
+TEST_F(Exactness, PastTheCapTheOldestGoesFirst) {
+  std::vector<std::string> files = Recordings();
+  ASSERT_FALSE(files.empty());
+  int level = 0, point = 0;
+  std::vector<LevelCheck_Run> runs;
+  ASSERT_TRUE(LevelCheck_ParseName(files[0].c_str(), &level, &point));
+  ASSERT_TRUE(LevelCheck_ReadRecording(files[0].c_str(), &runs));
+  // Short of the exit, where play stops.
+  int steps = LevelCheck_Play(level, point, runs, LevelCheck_DefaultSeed, 0).steps;
+  std::vector<int> keys = Flatten(runs);
+  keys.resize(std::min<size_t>(keys.size(), steps - 30));
+  ASSERT_GE(keys.size(), 300u);
+  Played orig = Play(level, point, keys);
+
+  struct Case {
+    int min_steps;
+    size_t budget, ceiling;
+    int oldest;  // where going back from the end stops
+  } cases[] = {
+      // Over a one-byte budget: only what reaches back 120 steps stays.
+      {120, 1, 0, ((int)keys.size() - 120) / History_Interval * History_Interval},
+      // Over a one-byte ceiling, whatever the reach: only the newest snapshot.
+      {0, 0, 1, (int)keys.size() / History_Interval * History_Interval},
+      // Within the limits: back to the build.
+      {0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("limits " + std::to_string(c.min_steps) + " " + std::to_string(c.budget) + " " +
+                 std::to_string(c.ceiling));
+    History_SetLimits(c.min_steps, c.budget, c.ceiling);
+    std::vector<int> play = keys;
+    play.insert(play.end(), keys.size() + 10, B);
+    Played p = Play(level, point, play);
+    History_SetLimits(0, 0, 0);
+    EXPECT_EQ(Rewind_Oldest(), c.oldest);
+    EXPECT_EQ(Rewind_Step(), c.oldest);
+    EXPECT_TRUE(Rewind_AtOldest());
+    EXPECT_EQ(p.d.back(), orig.d[c.oldest]);
+  }
+}
+
 // Snapshots of a world built by hand: the records' pool hands out the same
 // records after going back, and the random generator and the kept game state
 // are put back with the world.
