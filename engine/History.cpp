@@ -42,13 +42,15 @@ struct History_Block {
   int size;
 };
 
-static std::deque<History_Snap> _snaps;
+// Never destroyed: the versions its snapshots hold stay reachable to the end.
+static std::deque<History_Snap>& _snaps = *new std::deque<History_Snap>;
 static History_Block _blocks[16];
 static int _n_blocks = 0;
 static int _kept_size = 0;
 static size_t _n_versions = 0;  // versions alive
 static size_t _slot_bytes = 0;  // slot tables and kept bytes of every snapshot
 static size_t _free_bytes = 0;  // free lists, each counted once however shared
+static int _n_passing = 0;      // snapshots taken while going back
 static int _min_steps = History_MinSteps;
 static size_t _budget = History_Budget, _ceiling = History_Ceiling;
 
@@ -80,6 +82,7 @@ static void History_Release(History_Version* v) {
 }
 
 static void History_Drop(History_Snap& s) {
+  _n_passing -= s.passing;
   for (History_Version* v : s.recs) {
     if (v) History_Release(v);
   }
@@ -163,6 +166,7 @@ static void History_Take(int step, int passing) {
     memcpy(s.kept.data() + at, _blocks[b].p, _blocks[b].size);
   }
   _slot_bytes += History_SnapBytes(s);
+  _n_passing += passing;
   _snaps.insert(at, std::move(s));
 }
 
@@ -189,7 +193,8 @@ static void History_DropAfter(int above, int passing_only) {
 
 void History_Stepped(int step) {
   History_DropAfter(step - 1, 0);
-  for (auto it = _snaps.begin(); it != _snaps.end();) {
+  // Going back left some (looked for only then: there may be hundreds of snapshots).
+  for (auto it = _snaps.begin(); _n_passing > 0 && it != _snaps.end();) {
     if (it->passing) {
       History_Drop(*it);
       it = _snaps.erase(it);
