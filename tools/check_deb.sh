@@ -72,8 +72,11 @@ done
 xdotool mousemove --window \$w 320 240
 sleep 1
 xdotool keydown F12; sleep 0.3; xdotool keyup F12; sleep 0.3
-xdotool key Escape
+# Held for a few frames, as a player presses it.
+xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
 for i in \$(seq 1 100); do kill -0 \$game 2>/dev/null || break; sleep 0.1; done
+# A game still running has not left; fail rather than wait for ever.
+kill -0 \$game 2>/dev/null && { echo "the game did not leave on Escape"; kill \$game; exit 1; }
 wait \$game
 EOS
 env -u XDG_DATA_HOME HOME="$tmp/home" SDL_AUDIODRIVER=dummy \
