@@ -921,7 +921,9 @@ static void LevelSolve_Traps(const LevelSolve_Model& m, const LevelSolve_Limits&
 // A new player's plan: find the way to the exit, taking pits as crossable;
 // push the barrel nearest the player that can get there into the first pit
 // on that way, by the fewest pushes; again until the exit can be walked to.
-static void LevelSolve_Greedy(const LevelSolve_Model& m, LevelSolve_Findings* f) {
+static void LevelSolve_Greedy(const LevelSolve_Model& m, const LevelSolve_Limits& lim,
+                              LevelSolve_Findings* f) {
+  double t0 = LevelSolve_Now();
   LevelSolve_Ctx ctx;
   ctx.Init(m);
   std::vector<uint32_t> row;
@@ -993,6 +995,10 @@ static void LevelSolve_Greedy(const LevelSolve_Model& m, LevelSolve_Findings* f)
       int found = -1;
       std::vector<uint32_t> trial = row;
       for (size_t k = 0; k < nodes.size() && found < 0 && nodes.size() < 20000; k++) {
+        if ((k & 63) == 63 && LevelSolve_OutOfTime(t0, lim)) {
+          f->greedy_why = "the plan took longer than the time limit";
+          return;
+        }
         trial[1 + slot] = nodes[k].barrel;
         ctx.Occupy(trial.data());
         ctx.Flood(trial.data(), (int)nodes[k].player, nullptr, nullptr);
@@ -1099,7 +1105,7 @@ LevelSolve_Findings LevelSolve_Analyse(const LevelSolve_Model& m, const LevelSol
       if (r.status == LevelSolve_StateBudget || r.status == LevelSolve_TimeLimit) f.idle_known = 0;
     }
   }
-  if (ask & LevelSolve_AskGreedy) LevelSolve_Greedy(m, &f);
+  if (ask & LevelSolve_AskGreedy) LevelSolve_Greedy(m, what_if, &f);
   if (ask & LevelSolve_AskTraps) LevelSolve_Traps(m, what_if, &f);
   return f;
 }
