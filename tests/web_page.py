@@ -317,6 +317,11 @@ def rows_off(shown, want):
                if shown[2][y] not in want[2][max(0, y - 1):y + 2])
 
 
+def rewind_sign(shot):
+    """Lit pixels of the line under the level label that says time runs back."""
+    return sum(1 for y in range(32, 40) for x in range(16, 120) if max(pixel(shot, x, y)) > 120)
+
+
 def dead_message(shot):
     """Pixels of the red "You are dead." at (300, 300)."""
     return sum(1 for y in range(300, 309) for x in range(300, 420)
@@ -400,6 +405,12 @@ def visit_files(b):
     return files
 
 
+# The service workers of the page's address: active, installing, waiting.
+WORKERS = ("navigator.serviceWorker.getRegistration().then(function (r) { "
+           "function d(w) { return w ? w.scriptURL.split('?')[1] + ' ' + w.state : null; } "
+           "return r ? [d(r.active), d(r.installing), d(r.waiting)] : null; })")
+
+
 def phone_checks(chromium, source, build, url, title, title_continue, label, keep, problems,
                  browsers):
     """The page on a phone: touch, layout, rotation, offline; returns what it measured."""
@@ -469,6 +480,15 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
                         "px, difference %.1f against %.1f unmoved)" % (dx, best, still))
     if keep:
         save_png(b.screenshot(), os.path.join(keep, "phone_portrait_level.png"))
+    # Rewind held by touch runs time back: the game says so under the label.
+    wx, wy, _, _ = centre(b, ".touch-button[data-key='Backspace']")
+    b.eval("__keys = []")
+    touches(b, "touchStart", {1: (wx, wy)})
+    shot, going = wait_screen(b, lambda s: rewind_sign(picture(b)) > 20, 3)
+    keys = b.eval("__keys")
+    touches(b, "touchEnd", {})
+    if not going or keys != ["Backspace:keydown"]:
+        problems.append("Rewind held by touch did not run time back (keys %s)" % keys)
     tap(b, rx, ry)
     time.sleep(2.5)  # back at the save point, the camera glides after it
     rebuilt = picture(b)
@@ -498,7 +518,6 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
            deviceScaleFactor=PHONE_DPR, mobile=True)
 
     # Offline after one visit: the server gone and the network off, a reload plays.
-    port = server.server_address[1]
     server.shutdown()
     server.server_close()
     b.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
@@ -514,10 +533,27 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
         problems.append("offline after one visit the game does not start: %s" % e)
 
     # A new build at the same address: the next visit runs it, and only its
-    # files stay kept.
+    # files stay kept. A browser of its own, whose network was never off.
+    import functools
+    import http.server
+
+    def serve_at(folder, port):
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", port), functools.partial(serve.Handler, directory=folder))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
     newer = tempfile.mkdtemp(prefix="web-next-")
+    b3 = open_phone(chromium)
+    browsers.append(b3)
     try:
-        old_key = b.eval("BUILD.key")
+        server = serve_at(build, 0)
+        port = server.server_address[1]
+        b3.call("Page.navigate", url="http://127.0.0.1:%d/" % port)
+        first_frame(b3, "before a new build")
+        b3.wait_for("Module.offlineReady", 30, "the game kept for offline play")
+        server.shutdown()
+        server.server_close()
+        old_key = b3.eval("BUILD.key")
         new_key = old_key[:-4] + "next"
         for name in os.listdir(build):
             if os.path.isfile(os.path.join(build, name)) and not name.startswith("index.html."):
@@ -525,25 +561,19 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
         html = open(os.path.join(build, "index.html")).read()
         open(os.path.join(newer, "index.html"), "w").write(
             html.replace('"key": "%s"' % old_key, '"key": "%s"' % new_key))
-        import functools
-        import http.server
-        server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", port), functools.partial(serve.Handler, directory=newer))
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        b.call("Network.emulateNetworkConditions", offline=False, latency=0,
-               downloadThroughput=-1, uploadThroughput=-1)
-        time.sleep(0.5)
-        b.call("Page.reload")
-        first_frame(b, "after a new build")
-        b.wait_for("Module.offlineReady", 60, "the new build kept for offline play")
-        kept = b.eval("caches.keys()", await_promise=True)
-        if b.eval("BUILD.key") != new_key or kept != ["darkrooms-" + new_key]:
+        server = serve_at(newer, port)
+        b3.call("Page.reload")
+        first_frame(b3, "after a new build")
+        b3.wait_for("Module.offlineReady", 30, "the new build kept for offline play")
+        kept = b3.eval("caches.keys()", await_promise=True)
+        if b3.eval("BUILD.key") != new_key or kept != ["darkrooms-" + new_key]:
             problems.append("a new build did not replace the kept one on the next visit (page "
-                            "of build %s, caches %s)" % (b.eval("BUILD.key"), kept))
+                            "of build %s, caches %s)" % (b3.eval("BUILD.key"), kept))
         server.shutdown()
         server.server_close()
     except (RuntimeError, TimeoutError) as e:
-        problems.append("a new build at the same address: %s" % e)
+        problems.append("a new build at the same address: %s (workers %s, caches %s)" % (
+            e, b3.eval(WORKERS, await_promise=True), b3.eval("caches.keys()", await_promise=True)))
     finally:
         shutil.rmtree(newer, ignore_errors=True)
 

@@ -6,7 +6,8 @@
 //
 // Other parts of the page add a button with
 //   GameTouch.addButton(key, label, name)
-// where key is a key name of the table below ("Backspace", "r", ...).
+// where key is a key name of the table below ("Backspace", "r", ...) and
+// label its text or a drawn sign ("pause", "rewind").
 "use strict";
 (function () {
   var Page = window.Page;
@@ -62,7 +63,7 @@
   right.className = "touch-panel touch-right";
   var style = document.createElement("style");
   style.textContent =
-    ".touch-panel { position: absolute; display: none; box-sizing: border-box; }" +
+    ".touch-panel { position: absolute; display: none; box-sizing: border-box; padding: 0 8px; }" +
     "body.touch .touch-panel { display: flex; align-items: center; justify-content: center; }" +
     ".touch-pad { position: relative; border-radius: 50%; background: rgba(60, 60, 72, 0.35);" +
     "  border: 2px solid rgba(150, 150, 170, 0.5); }" +
@@ -128,12 +129,22 @@
     el.addEventListener("lostpointercapture", up);
   }
 
-  // A button that holds key while touched; big ones go below the row.
+  // Drawn, not written: phones' fonts lack some of the signs.
+  var ICONS = {
+    pause: '<svg viewBox="0 0 24 24" width="22" height="22" fill="currentColor">' +
+           '<rect x="5" y="4" width="5" height="16"/><rect x="14" y="4" width="5" height="16"/></svg>',
+    rewind: '<svg viewBox="0 0 24 24" width="24" height="24" fill="currentColor">' +
+            '<path d="M12 5v14L2 12zM22 5v14l-10-7z"/></svg>'
+  };
+
+  // A button that holds key while touched; big ones go below the row. label
+  // is its text, or the name of one of the drawn signs above.
   function addButton(key, label, name, big) {
     if (!KEYS[key]) throw new Error("GameTouch.addButton: no key " + key);
     var b = document.createElement("div");
     b.className = "touch-button" + (big ? " big" : "");
-    b.textContent = label;
+    if (ICONS[label]) b.innerHTML = ICONS[label];
+    else b.textContent = label;
     b.setAttribute("role", "button");
     b.setAttribute("aria-label", name);
     b.dataset.key = key;
@@ -141,9 +152,10 @@
     (big ? buttons : row).appendChild(b);
     return b;
   }
-  addButton("Escape", "\u275A\u275A", "Pause (Escape)");
+  addButton("Escape", "pause", "Pause (Escape)");
   addButton("x", "X", "X: new game on the title");
   addButton("r", "R", "R: build the level again");
+  addButton("Backspace", "rewind", "Rewind (Backspace): time runs back while held");
   addButton(" ", "Space", "Space: start, continue, go on", true);
 
   // The pad: the thumb's angle from the centre picks one of eight directions,
