@@ -183,9 +183,13 @@ static struct {
   // component) and radius of colliding bodies, radius of overlap squares,
   // reach of lights.
   float bound_vel = 0, bound_rad = 0, bound_over = 0, bound_light = 0;
+  // The same over what the running sweep has seen: a trusted step looks at a
+  // sixtieth of the handles in turn, and when the sweep has gone round, these
+  // become the bounds, which may then shrink.
+  float cycle_vel = 0, cycle_rad = 0, cycle_over = 0, cycle_light = 0;
+  int sweep = 0;    // next handle the sweep looks at
   int current = 0;  // every cell is where its entity is
   int in_step = 0, in_view = 0;
-  int trusted_run = 59;     // steps since the last that looked at everything
   unsigned changes = 0;     // bumped whenever a look finds a bound or a place changed
   unsigned generation = 0;  // bumped whenever the list is emptied
   // The open walk (behaviours or movement): slots ascending, then every slot from nb.
@@ -398,6 +402,13 @@ static int Seen(int h) {
   }
   if (bits & EntityFlag_Overlap) raised |= Raise(&G.bound_over, fabsf(e->radius));
   if (bits & EntityFlag_Light) raised |= Raise(&G.bound_light, fabsf(e->light[3]));
+  if (bits & EntityFlag_Collision) {
+    Raise(&G.cycle_vel, fabsf(e->vel[0]));
+    Raise(&G.cycle_vel, fabsf(e->vel[1]));
+    Raise(&G.cycle_rad, fabsf(e->radius));
+  }
+  if (bits & EntityFlag_Overlap) Raise(&G.cycle_over, fabsf(e->radius));
+  if (bits & EntityFlag_Light) Raise(&G.cycle_light, fabsf(e->light[3]));
   int changed = raised ? Seen_Bounds : 0;
   // An overlap body that moved, grew or changed its flags: the quiet ones near are asked again.
   int square = !(e->pos[0] == G.v[h].x) || !(e->pos[1] == G.v[h].y) ||
@@ -456,6 +467,8 @@ static inline void Prefetch(int i) {
 // Looks at every listed entity afresh, bounds included.
 static void SeeAll() {
   G.bound_vel = G.bound_rad = G.bound_over = G.bound_light = 0.0f;
+  G.cycle_vel = G.cycle_rad = G.cycle_over = G.cycle_light = 0.0f;
+  G.sweep = 0;
   // Anything may have changed by hand, callbacks included: every overlap starter is asked again.
   for (int h = 0; h < G.used; h++) G.v[h].quiet = 0;
   for (int s = 0; s < _list->n; s++) {
@@ -552,6 +565,7 @@ static void Grid_Clear() {
   }
   for (int s = 0; s < (int)G.hand.size(); s++) G.hand[s] = -1;
   G.used = 0;
+  G.sweep = 0;
   G.free_handles.clear();
   G.active[0].clear();
   G.active[1].clear();
@@ -616,7 +630,7 @@ static void Grid_Rebuild() {
     if (_list->entity[s]) Grid_Add(s);
   }
   SeeAll();
-  G.trusted_run = 59;
+  G.sweep = 0;
   G.known = 1;
 }
 
@@ -707,17 +721,39 @@ static float Margin(float x, float y, float reach) {
   return 1.0f + 1e-5f * (fabsf(x) + fabsf(y) + fabsf(reach));
 }
 
+// Looks at the next sixtieth of the handles, so that every entity is looked
+// at once every 60 trusted steps without one step paying for all: what was
+// changed against the rules is seen within a second, and the bounds shrink
+// again when the sweep has gone round.
+static void Sweep() {
+  int chunk = G.used / 59 + 1, end = std::min(G.sweep + chunk, G.used);
+  for (int h = G.sweep; h < end; h++) {
+#if defined(__GNUC__)
+    if (h + 16 < end && G.v[h + 16].live) {
+      const char* p = (const char*)G.v[h + 16].ent;
+      for (size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(p + at);
+    }
+#endif
+    if (G.v[h].live) Seen(h);
+  }
+  G.sweep = end;
+  if (G.sweep < G.used) return;
+  G.bound_vel = G.cycle_vel, G.bound_rad = G.cycle_rad;
+  G.bound_over = G.cycle_over, G.bound_light = G.cycle_light;
+  G.cycle_vel = G.cycle_rad = G.cycle_over = G.cycle_light = 0.0f;
+  G.sweep = 0;
+}
+
 static void Grid_BeginStep(int trusted) {
   Grid_Known();
   G.in_step = 1;
   G.epoch++;
   G.kept_pool.clear();
-  if (trusted && G.trusted_run < 59) {
-    G.trusted_run++;
+  if (trusted) {
     SeeFresh();
+    Sweep();
     G.current = 1;
   } else {
-    G.trusted_run = 0;
     SeeAll();
   }
 }

@@ -10,7 +10,8 @@
 // flags, mass, velocity, radius and light it saw last. It looks again
 // - at every listed entity when a step or a drawing pass starts, unless the
 //   caller vouches that nothing but the game's own callbacks ran since the last
-//   step (GameLib's game loop); then every 60th step only;
+//   step (GameLib's game loop); then at a sixtieth of them in turn, so that
+//   each is looked at once in 60 steps;
 // - at an entity after its behaviour and after its movement, at both bodies
 //   after each pair's callbacks, and at every entity added since its last look
 //   after each callback and before each query;
