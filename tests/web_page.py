@@ -782,6 +782,14 @@ def main():
             except TimeoutError:
                 problems.append("a browser without %s is shown no message (%r)" % (
                     lacking, b3.eval("document.getElementById('note').innerText")))
+        # Opened as a file: one sentence on how to serve it.
+        b3.call("Page.navigate", url="file://" + os.path.join(args.build, "index.html"))
+        try:
+            b3.wait_for("document.readyState === 'complete' && document.getElementById('note')"
+                        ".innerText.indexOf('needs a web server: run ./play.sh web') >= 0", 15)
+        except TimeoutError:
+            problems.append("the page opened as a file does not say it needs a web server (%r)"
+                            % b3.eval("document.getElementById('note').innerText"))
 
         print("bundle (bytes, gzipped): " + ", ".join(
             "%s %d (%d)" % (k, v[0], v[1]) for k, v in sizes.items()))
