@@ -165,6 +165,7 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) done = 1;
+      if (event.type == SDL_KEYDOWN) Input_KeyWentDown(event.key.keysym.sym);
     }
     Audio_Frame();
 

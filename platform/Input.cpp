@@ -56,6 +56,9 @@ static InputKeyStatus _keys[InputKey_Max];
 static const int* _feed = nullptr;        // borrowed; non-null replaces keyboard and mouse
 static const float* _feed_dir = nullptr;  // borrowed; non-null replaces mouse and arrows
 static SDL_Joystick* _pad = nullptr;
+// Keys whose key went down since the last sample (Input_KeyWentDown): a tap
+// shorter than a frame, down and up within one event pump, still counts.
+static bool _went_down[InputKey_Max];
 // The left shoulder in the button numbering most pads have.
 constexpr int kPadLeftShoulder = 4;
 
@@ -71,11 +74,13 @@ int Input_Init() {
 void Input_Frame() {
   if (_feed) {
     for (int k = 0; k < InputKey_Max; k++) Input_SetKey((InputKey)k, _feed[k]);
+    for (bool& w : _went_down) w = false;
     return;
   }
   Uint8* keys = SDL_GetKeyState(nullptr);
   for (const InputKeyDef& d : _key_defs) {
-    int down = 0;
+    int down = _went_down[d.key];
+    _went_down[d.key] = false;
     for (int sym : d.sym)
       if (sym) down |= keys[sym];
     if (d.key == InputKey_Rewind && _pad && SDL_JoystickNumButtons(_pad) > kPadLeftShoulder) {
@@ -83,6 +88,13 @@ void Input_Frame() {
       down |= SDL_JoystickGetButton(_pad, kPadLeftShoulder);
     }
     Input_SetKey(d.key, down);
+  }
+}
+
+void Input_KeyWentDown(int sym) {
+  for (const InputKeyDef& d : _key_defs) {
+    for (int k : d.sym)
+      if (k && k == sym) _went_down[d.key] = true;
   }
 }
 

@@ -33,6 +33,11 @@ int Input_Init();
 // Samples the keyboard (or the feed) and advances every key's status.
 void Input_Frame();
 
+// Told by the frame loop of every key-down event (sym an SDLK_ value): the
+// keys it stands for are down at the next keyboard sample even if released
+// before it, so that a tap shorter than a frame is not lost.
+void Input_KeyWentDown(int sym);
+
 // Advances one key's status from a raw down flag (non-zero = down).
 void Input_SetKey(InputKey key, int status);
 

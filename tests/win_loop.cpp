@@ -146,6 +146,24 @@ TEST_F(FrameLoop, CloseEndsWithoutAStepAndKeysAreTheCallersToRead) {
   EXPECT_EQ(g_log, "DDPD");
 }
 
+// A key down and up again before the steps sample the keyboard (the key state
+// never shows it) is still pressed at the next step, and released at the one after.
+TEST_F(FrameLoop, ATapShorterThanAFrameIsSeen) {
+  Input_SetFeed(nullptr);
+  std::string seen;
+  g_on_draw = []() {
+    if (g_draws == 1) Push(SDL_KEYDOWN, SDLK_ESCAPE);
+    if (g_draws == 4) Push(SDL_QUIT);
+  };
+  g_on_proc = [&seen]() {
+    seen += (char)('0' + Input_GetKey(InputKey_Escape));
+    return 1;
+  };
+  Draw_Loop(Proc, Draw);
+  EXPECT_EQ(g_log, "DDPDPDD");
+  EXPECT_EQ(seen, "10");
+}
+
 TEST_F(FrameLoop, NullProcOnlyDrawsAndNeverSamplesInput) {
   for (int& k : feed) k = 1;
   g_draw_takes = 60000;
