@@ -122,48 +122,75 @@ static Entity* ent_player_broken;
 // The save point shown active, or null.
 static Entity* _savepoint;
 
-struct TemplateName {
-  const char* name;
+// One template: every field it differs from a fresh record in. The picture is
+// the address of an img_ or anim_ global (the catalogue says which it is);
+// child is the template it spawns, made by an earlier row.
+struct TemplateDef {
+  const char* name;  // without "ent_", for GameEnts_Template
   Entity** ent;
+  int type;
+  int flags;
+  int zorder;
+  float radius, mass, fric_static;
+  float light[4];  // r, g, b, reach
+  void** picture;
+  void (*proc)(Entity* e, int ft);
+  int (*collision)(Entity* e1, Entity* e2, float t, float* n);
+  void (*overlap)(Entity* e1, Entity* e2);
+  void (*oncopy)(Entity* e);
+  void (*ondelete)(Entity* e);
+  Entity** child;
+  int A;
+  float vel[2];
 };
 
+constexpr int kC = EntityFlag_Collision, kO = EntityFlag_Overlap, kL = EntityFlag_Light;
+
+// In the order they are made, which is also GameEnts_TemplateName's.
 // clang-format off
-static const TemplateName _template_names[] = {
-    {"player", &ent_player},
-    {"barrel", &ent_barrel},
-    {"column", &ent_column},
-    {"column_faded", &ent_column_faded},
-    {"rock", &ent_rock},
-    {"lamp", &ent_lamp},
-    {"floor", &ent_floor},
-    {"floor_left", &ent_floor_left},
-    {"floor_right", &ent_floor_right},
-    {"floor_center", &ent_floor_center},
-    {"hole_spiked", &ent_hole_spiked},
-    {"hole_filled", &ent_hole_filled},
-    {"hole_lava", &ent_hole_lava},
-    {"arrow_up", &ent_arrow_up},
-    {"arrow_down", &ent_arrow_down},
-    {"arrow_left", &ent_arrow_left},
-    {"arrow_right", &ent_arrow_right},
-    {"arrowshooter_up", &ent_arrowshooter_up},
-    {"arrowshooter_down", &ent_arrowshooter_down},
-    {"arrowshooter_left", &ent_arrowshooter_left},
-    {"arrowshooter_right", &ent_arrowshooter_right},
-    {"savepoint", &ent_savepoint},
-    {"exitpoint", &ent_exitpoint},
-    {"endpoint", &ent_endpoint},
-    {"fire", &ent_fire},
-    {"player_broken", &ent_player_broken},
+static const TemplateDef _templates[] = {
+  // name                  global                   kind              flags     z  radius mass  fric  light                    picture                  proc               collision         overlap              oncopy               ondelete            child            A    vel
+  {"player",               &ent_player,             Ent_Player,       kC|kO|kL, 1, 16, 70,    0.5f, {0.4f, 0.4f, 0.4f, 96},  &img_player_down,        player_proc,       player_collision, nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"barrel",               &ent_barrel,             Ent_Barrel,       kC|kO,    1, 16, 100,   0.5f, {0, 0, 0, 1},            &img_barrel,             barrel_proc,       nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"column",               &ent_column,             Ent_Column,       kC,       1, 12, -1,    0,    {0, 0, 0, 1},            &img_column,             nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"column_faded",         &ent_column_faded,       Ent_Column,       kC,       1, 12, -1,    0,    {0, 0, 0, 1},            &img_column_faded,       nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"rock",                 &ent_rock,               Ent_Column,       kC,       1, 12, -1,    0,    {0, 0, 0, 1},            &img_rock,               nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"lamp",                 &ent_lamp,               Ent_Column,       kC|kL,    1, 12, -1,    0,    {0.4f, 0.4f, 0.4f, 160}, &img_lamp,               nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"floor",                &ent_floor,              Ent_Floor,        0,       -1, 1,  -1,    0,    {0, 0, 0, 1},            &img_floor,              nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"floor_left",           &ent_floor_left,         Ent_Floor,        0,       -1, 1,  -1,    0,    {0, 0, 0, 1},            &img_floor_left,         nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"floor_right",          &ent_floor_right,        Ent_Floor,        0,       -1, 1,  -1,    0,    {0, 0, 0, 1},            &img_floor_right,        nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"floor_center",         &ent_floor_center,       Ent_Floor,        0,       -1, 1,  -1,    0,    {0, 0, 0, 1},            &img_floor_center,       nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"hole_spiked",          &ent_hole_spiked,        Ent_Hole_Spiked,  kO,      -1, 18, -1,    0,    {0, 0, 0, 1},            &img_hole_spiked,        nullptr,           nullptr,          hole_spiked_overlap, nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"hole_filled",          &ent_hole_filled,        Ent_Hole_Filled,  0,       -1, 1,  -1,    0,    {0, 0, 0, 1},            &img_barrel2,            nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"hole_lava",            &ent_hole_lava,          Ent_Hole_Lava,    kO|kL,   -1, 18, -1,    0,    {1, 0, 0, 128},          &anim_hole_lava,         nullptr,           nullptr,          hole_lava_overlap,   nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"arrow_up",             &ent_arrow_up,           Ent_Arrow,        kC|kL,    1, 4,  0.1f,  0,    {0.2f, 0.2f, 0.2f, 64},  &img_arrow_up,           timeoutent_proc,   arrow_collision,  nullptr,             nullptr,             nullptr,            nullptr,         120, {0, -4}},
+  {"arrow_down",           &ent_arrow_down,         Ent_Arrow,        kC|kL,    1, 4,  0.1f,  0,    {0.2f, 0.2f, 0.2f, 64},  &img_arrow_down,         timeoutent_proc,   arrow_collision,  nullptr,             nullptr,             nullptr,            nullptr,         120, {0, 4}},
+  {"arrow_left",           &ent_arrow_left,         Ent_Arrow,        kC|kL,    1, 4,  0.1f,  0,    {0.2f, 0.2f, 0.2f, 64},  &img_arrow_left,         timeoutent_proc,   arrow_collision,  nullptr,             nullptr,             nullptr,            nullptr,         120, {-4, 0}},
+  {"arrow_right",          &ent_arrow_right,        Ent_Arrow,        kC|kL,    1, 4,  0.1f,  0,    {0.2f, 0.2f, 0.2f, 64},  &img_arrow_right,        timeoutent_proc,   arrow_collision,  nullptr,             nullptr,             nullptr,            nullptr,         120, {4, 0}},
+  {"arrowshooter_up",      &ent_arrowshooter_up,    Ent_ArrowShooter, kC,       1, 15, -1,    0,    {0, 0, 0, 1},            &img_arrowshooter_up,    arrowshooter_proc, nullptr,          nullptr,             arrowshooter_oncopy, nullptr,            &ent_arrow_up,   0,   {0, 0}},
+  {"arrowshooter_down",    &ent_arrowshooter_down,  Ent_ArrowShooter, kC,       1, 15, -1,    0,    {0, 0, 0, 1},            &img_arrowshooter_down,  arrowshooter_proc, nullptr,          nullptr,             arrowshooter_oncopy, nullptr,            &ent_arrow_down, 0,   {0, 0}},
+  {"arrowshooter_left",    &ent_arrowshooter_left,  Ent_ArrowShooter, kC,       1, 15, -1,    0,    {0, 0, 0, 1},            &img_arrowshooter_left,  arrowshooter_proc, nullptr,          nullptr,             arrowshooter_oncopy, nullptr,            &ent_arrow_left, 0,   {0, 0}},
+  {"arrowshooter_right",   &ent_arrowshooter_right, Ent_ArrowShooter, kC,       1, 15, -1,    0,    {0, 0, 0, 1},            &img_arrowshooter_right, arrowshooter_proc, nullptr,          nullptr,             arrowshooter_oncopy, nullptr,            &ent_arrow_right,0,   {0, 0}},
+  {"savepoint",            &ent_savepoint,          Ent_SavePoint,    kO|kL,    0, 20, -1,    0,    {0, 0, 0.5f, 64},        &img_savepoint,          nullptr,           nullptr,          savepoint_overlap,   nullptr,             savepoint_ondelete, nullptr,         0,   {0, 0}},
+  {"exitpoint",            &ent_exitpoint,          Ent_ExitPoint,    kO|kL,    1, 20, -1,    0,    {0.5f, 0.5f, 0.5f, 160}, &anim_exitpoint,         nullptr,           nullptr,          exitpoint_overlap,   nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"endpoint",             &ent_endpoint,           Ent_ExitPoint,    kO|kL,    1, 20, -1,    0,    {0.5f, 0.5f, 0.5f, 160}, &img_endpoint,           nullptr,           nullptr,          endpoint_overlap,    nullptr,             nullptr,            nullptr,         0,   {0, 0}},
+  {"fire",                 &ent_fire,               Ent_Effect,       kL,       1, 1,  -1,    0,    {1, 0, 0, 96},           &anim_fire,              timeoutent_proc,   nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         60,  {0, 0}},
+  {"player_broken",        &ent_player_broken,      Ent_Effect,       0,        1, 1,  -1,    0,    {0, 0, 0, 1},            &img_player_broken,      nullptr,           nullptr,          nullptr,             nullptr,             nullptr,            nullptr,         0,   {0, 0}},
 };
 // clang-format on
 
+constexpr int kTemplates = (int)(sizeof(_templates) / sizeof(_templates[0]));
+
 Entity* GameEnts_Template(const char* name) {
   if (!name) return nullptr;
-  for (const TemplateName& t : _template_names) {
+  for (const TemplateDef& t : _templates) {
     if (strcmp(t.name, name) == 0) return *t.ent;
   }
   return nullptr;
+}
+
+const char* GameEnts_TemplateName(int k) {
+  return k >= 0 && k < kTemplates ? _templates[k].name : nullptr;
 }
 
 static void GameEnts_LoadAssets() {
@@ -186,6 +213,13 @@ const GameEnts_Picture* GameEnts_Pictures(int* n) {
   return _pictures;
 }
 
+// Whether the picture at handle is a strip (an Anim) rather than a still image.
+static bool GameEnts_IsStrip(void** handle) {
+  for (const GameEnts_Picture& p : _pictures)
+    if (p.handle == handle) return p.frames > 0;
+  return false;
+}
+
 void GameEnts_Init() {
   GameEnts_LoadAssets();
   GameEnts_InitTemplates();
@@ -202,154 +236,30 @@ void GameEnts_InitTemplates() {
   base->mass = -1.0f;
   base->flags = 0;
   Entity_SetLight(base, 0.0f, 0.0f, 0.0f, 1.0f);
+  for (const TemplateDef& d : _templates) {
+    Entity* t = Entity_Copy(base);
+    t->type = d.type;
+    t->flags = d.flags;
+    t->zorder = d.zorder;
+    t->radius = d.radius;
+    t->mass = d.mass;
+    t->fric_static = d.fric_static;
+    Entity_SetLight(t, d.light[0], d.light[1], d.light[2], d.light[3]);
+    if (GameEnts_IsStrip(d.picture))
+      AnimPlay_SetAnim(&t->anim, (Anim)*d.picture);
+    else
+      AnimPlay_SetImg(&t->anim, (DrawImg)*d.picture);
+    t->proc = d.proc;
+    t->collision = d.collision;
+    t->overlap = d.overlap;
+    t->oncopy = d.oncopy;
+    t->ondelete = d.ondelete;
+    t->child = d.child ? *d.child : nullptr;
+    t->A = d.A;
+    vec2_set(t->vel, d.vel[0], d.vel[1]);
+    *d.ent = t;
+  }
 
-  ent_player = Entity_Copy(base);
-  ent_player->type = Ent_Player;
-  ent_player->flags = EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light;
-  ent_player->radius = 16.0f;
-  ent_player->mass = 70.0f;
-  ent_player->fric_static = 0.5f;
-  Entity_SetLight(ent_player, 0.4f, 0.4f, 0.4f, 96.0f);
-  AnimPlay_SetImg(&ent_player->anim, img_player_down);
-  ent_player->proc = player_proc;
-  ent_player->collision = player_collision;
-
-  ent_barrel = Entity_Copy(base);
-  ent_barrel->type = Ent_Barrel;
-  ent_barrel->flags = EntityFlag_Collision | EntityFlag_Overlap;
-  ent_barrel->radius = 16.0f;
-  ent_barrel->mass = 100.0f;
-  ent_barrel->fric_static = 0.5f;
-  AnimPlay_SetImg(&ent_barrel->anim, img_barrel);
-  ent_barrel->proc = barrel_proc;
-
-  ent_column = Entity_Copy(base);
-  ent_column->type = Ent_Column;
-  ent_column->flags = EntityFlag_Collision;
-  ent_column->radius = 12.0f;
-  AnimPlay_SetImg(&ent_column->anim, img_column);
-
-  ent_column_faded = Entity_Copy(ent_column);
-  AnimPlay_SetImg(&ent_column_faded->anim, img_column_faded);
-
-  ent_rock = Entity_Copy(ent_column);
-  AnimPlay_SetImg(&ent_rock->anim, img_rock);
-
-  ent_lamp = Entity_Copy(ent_rock);
-  ent_lamp->flags = EntityFlag_Collision | EntityFlag_Light;
-  Entity_SetLight(ent_lamp, 0.4f, 0.4f, 0.4f, 160.0f);
-  AnimPlay_SetImg(&ent_lamp->anim, img_lamp);
-
-  ent_floor = Entity_Copy(base);
-  ent_floor->type = Ent_Floor;
-  ent_floor->zorder = -1;
-  AnimPlay_SetImg(&ent_floor->anim, img_floor);
-
-  ent_floor_left = Entity_Copy(ent_floor);
-  AnimPlay_SetImg(&ent_floor_left->anim, img_floor_left);
-  ent_floor_right = Entity_Copy(ent_floor);
-  AnimPlay_SetImg(&ent_floor_right->anim, img_floor_right);
-  ent_floor_center = Entity_Copy(ent_floor);
-  AnimPlay_SetImg(&ent_floor_center->anim, img_floor_center);
-
-  ent_hole_spiked = Entity_Copy(base);
-  ent_hole_spiked->type = Ent_Hole_Spiked;
-  ent_hole_spiked->flags = EntityFlag_Overlap;
-  ent_hole_spiked->zorder = -1;
-  ent_hole_spiked->radius = 18.0f;
-  AnimPlay_SetImg(&ent_hole_spiked->anim, img_hole_spiked);
-  ent_hole_spiked->overlap = hole_spiked_overlap;
-
-  ent_hole_filled = Entity_Copy(base);
-  ent_hole_filled->type = Ent_Hole_Filled;
-  ent_hole_filled->zorder = -1;
-  AnimPlay_SetImg(&ent_hole_filled->anim, img_barrel2);
-
-  ent_hole_lava = Entity_Copy(base);
-  ent_hole_lava->type = Ent_Hole_Lava;
-  ent_hole_lava->flags = EntityFlag_Overlap | EntityFlag_Light;
-  ent_hole_lava->zorder = -1;
-  ent_hole_lava->radius = 18.0f;
-  Entity_SetLight(ent_hole_lava, 1.0f, 0.0f, 0.0f, 128.0f);
-  AnimPlay_SetAnim(&ent_hole_lava->anim, anim_hole_lava);
-  ent_hole_lava->overlap = hole_lava_overlap;
-
-  ent_arrow_up = Entity_Copy(base);
-  ent_arrow_up->type = Ent_Arrow;
-  ent_arrow_up->flags = EntityFlag_Collision | EntityFlag_Light;
-  ent_arrow_up->radius = 4.0f;
-  ent_arrow_up->mass = 0.1f;
-  vec2_set(ent_arrow_up->vel, 0.0f, -4.0f);
-  Entity_SetLight(ent_arrow_up, 0.2f, 0.2f, 0.2f, 64.0f);
-  AnimPlay_SetImg(&ent_arrow_up->anim, img_arrow_up);
-  ent_arrow_up->proc = timeoutent_proc;
-  ent_arrow_up->collision = arrow_collision;
-  ent_arrow_up->A = 120;
-
-  ent_arrow_down = Entity_Copy(ent_arrow_up);
-  vec2_set(ent_arrow_down->vel, 0.0f, 4.0f);
-  AnimPlay_SetImg(&ent_arrow_down->anim, img_arrow_down);
-  ent_arrow_left = Entity_Copy(ent_arrow_up);
-  vec2_set(ent_arrow_left->vel, -4.0f, 0.0f);
-  AnimPlay_SetImg(&ent_arrow_left->anim, img_arrow_left);
-  ent_arrow_right = Entity_Copy(ent_arrow_up);
-  vec2_set(ent_arrow_right->vel, 4.0f, 0.0f);
-  AnimPlay_SetImg(&ent_arrow_right->anim, img_arrow_right);
-
-  ent_arrowshooter_up = Entity_Copy(base);
-  ent_arrowshooter_up->type = Ent_ArrowShooter;
-  ent_arrowshooter_up->flags = EntityFlag_Collision;
-  ent_arrowshooter_up->radius = 15.0f;
-  AnimPlay_SetImg(&ent_arrowshooter_up->anim, img_arrowshooter_up);
-  ent_arrowshooter_up->oncopy = arrowshooter_oncopy;
-  ent_arrowshooter_up->proc = arrowshooter_proc;
-  ent_arrowshooter_up->child = ent_arrow_up;
-
-  ent_arrowshooter_down = Entity_Copy(ent_arrowshooter_up);
-  AnimPlay_SetImg(&ent_arrowshooter_down->anim, img_arrowshooter_down);
-  ent_arrowshooter_down->child = ent_arrow_down;
-  ent_arrowshooter_left = Entity_Copy(ent_arrowshooter_up);
-  AnimPlay_SetImg(&ent_arrowshooter_left->anim, img_arrowshooter_left);
-  ent_arrowshooter_left->child = ent_arrow_left;
-  ent_arrowshooter_right = Entity_Copy(ent_arrowshooter_up);
-  AnimPlay_SetImg(&ent_arrowshooter_right->anim, img_arrowshooter_right);
-  ent_arrowshooter_right->child = ent_arrow_right;
-
-  ent_savepoint = Entity_Copy(base);
-  ent_savepoint->type = Ent_SavePoint;
-  ent_savepoint->flags = EntityFlag_Overlap | EntityFlag_Light;
-  ent_savepoint->zorder = 0;
-  ent_savepoint->radius = 20.0f;
-  Entity_SetLight(ent_savepoint, 0.0f, 0.0f, 0.5f, 64.0f);
-  AnimPlay_SetImg(&ent_savepoint->anim, img_savepoint);
-  ent_savepoint->overlap = savepoint_overlap;
-  ent_savepoint->ondelete = savepoint_ondelete;
-
-  ent_exitpoint = Entity_Copy(base);
-  ent_exitpoint->type = Ent_ExitPoint;
-  ent_exitpoint->flags = EntityFlag_Overlap | EntityFlag_Light;
-  ent_exitpoint->radius = 20.0f;
-  Entity_SetLight(ent_exitpoint, 0.5f, 0.5f, 0.5f, 160.0f);
-  AnimPlay_SetAnim(&ent_exitpoint->anim, anim_exitpoint);
-  ent_exitpoint->overlap = exitpoint_overlap;
-
-  ent_endpoint = Entity_Copy(ent_exitpoint);
-  AnimPlay_SetImg(&ent_endpoint->anim, img_endpoint);
-  ent_endpoint->overlap = endpoint_overlap;
-
-  ent_fire = Entity_Copy(base);
-  ent_fire->type = Ent_Effect;
-  ent_fire->flags = EntityFlag_Light;
-  Entity_SetLight(ent_fire, 1.0f, 0.0f, 0.0f, 96.0f);
-  AnimPlay_SetAnim(&ent_fire->anim, anim_fire);
-  ent_fire->proc = timeoutent_proc;
-  ent_fire->A = 60;
-
-  ent_player_broken = Entity_Copy(base);
-  ent_player_broken->type = Ent_Effect;
-  AnimPlay_SetImg(&ent_player_broken->anim, img_player_broken);
-
-  // The base only seeds the templates; its record is recycled like any other.
   Entity_Destroy(base);
 }
 

@@ -100,6 +100,9 @@ const GameEnts_Picture* GameEnts_Pictures(int* n);
 // null for an unknown name or before GameEnts_Init.
 Entity* GameEnts_Template(const char* name);
 
+// The name of template k (0, 1, ... in the order they are made); null past the last.
+const char* GameEnts_TemplateName(int k);
+
 // ---- Behaviours, installed on the templates ----
 // e1 owns the callback, e2 is the other entity of the pair. None can fail.
 

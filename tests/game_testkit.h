@@ -30,21 +30,19 @@
 
 namespace testkit {
 
-// Every template by its name without "ent_", in creation order.
-// clang-format off
-static const char* const kTemplateNames[] = {
-    "player", "barrel", "column", "column_faded", "rock", "lamp", "floor",
-    "floor_left", "floor_right", "floor_center", "hole_spiked", "hole_filled",
-    "hole_lava", "arrow_up", "arrow_down", "arrow_left", "arrow_right",
-    "arrowshooter_up", "arrowshooter_down", "arrowshooter_left",
-    "arrowshooter_right", "savepoint", "exitpoint", "endpoint", "fire",
-    "player_broken"};
-constexpr int kNumTemplates = sizeof(kTemplateNames) / sizeof(kTemplateNames[0]);
+// Every template by its name without "ent_", in creation order: the game's own list.
+inline int CountTemplates() {
+  int n = 0;
+  while (GameEnts_TemplateName(n)) n++;
+  return n;
+}
+static const int kNumTemplates = CountTemplates();
+constexpr int kMaxTemplates = 64;
 
 // The seven sound files, each written as a short wave of its own loudness so
 // that a mixed buffer tells which one played.
 static const char* const kSoundFiles[] = {
-    "data/Hit_Hurt10.wav", "data/Powerup10.wav", "data/Powerup30.wav", "data/Laser_Shoot2.wav",
+    "data/Hit_Hurt10.wav", "data/Powerup10.wav",  "data/Powerup30.wav",  "data/Laser_Shoot2.wav",
     "data/Explosion2.wav", "data/Hit_Hurt16.wav", "data/Explosion16.wav"};
 
 // Writes a file of the scratch folder; fails the test if it cannot.
@@ -65,20 +63,21 @@ inline void WriteLevel(int level, const std::string& text) {
   WriteFile(name, text);
 }
 
-static char tag_storage[kNumTemplates];
+static char tag_storage[kMaxTemplates];
 
 // Gives every template a picture of its own, so copies name their template.
 inline void TagTemplates() {
-  for (int k = 0; k < kNumTemplates; k++) {
-    Entity* t = GameEnts_Template(kTemplateNames[k]);
+  if (kNumTemplates > kMaxTemplates) ADD_FAILURE() << "more templates than kMaxTemplates";
+  for (int k = 0; k < kNumTemplates && k < kMaxTemplates; k++) {
+    Entity* t = GameEnts_Template(GameEnts_TemplateName(k));
     AnimPlay_SetImg(&t->anim, (DrawImg)&tag_storage[k]);
   }
 }
 
 // Name of the template `e` was copied from, or "type<N>" once its picture changed.
 inline std::string NameOf(Entity* e) {
-  for (int k = 0; k < kNumTemplates; k++) {
-    if (e->anim.img == (DrawImg)&tag_storage[k]) return kTemplateNames[k];
+  for (int k = 0; k < kNumTemplates && k < kMaxTemplates; k++) {
+    if (e->anim.img == (DrawImg)&tag_storage[k]) return GameEnts_TemplateName(k);
   }
   return "type" + std::to_string(e->type);
 }
@@ -99,9 +98,13 @@ inline std::vector<std::string> World() {
   return out;
 }
 
-inline std::vector<Entity*> OfType(int type) { return ListedOfType(type); }
+inline std::vector<Entity*> OfType(int type) {
+  return ListedOfType(type);
+}
 
-inline int CountType(int type) { return (int)OfType(type).size(); }
+inline int CountType(int type) {
+  return (int)OfType(type).size();
+}
 
 // A copy of template `t` at (x, y), added to the world.
 inline Entity* Place(Entity* t, float x, float y) {
@@ -181,12 +184,14 @@ inline ::testing::AssertionResult HeardOnly(AudioSnd snd, int x, int y) {
   std::vector<short> heard = Mix();
   std::vector<short> want = HeardAt(snd, x, y);
   if (heard == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "heard first frame (" << heard[0] << ", " << heard[1]
-                                       << "), the sound from (" << x << ", " << y << ") gives ("
-                                       << want[0] << ", " << want[1] << ")";
+  return ::testing::AssertionFailure()
+         << "heard first frame (" << heard[0] << ", " << heard[1] << "), the sound from (" << x
+         << ", " << y << ") gives (" << want[0] << ", " << want[1] << ")";
 }
 
-inline std::vector<short> Silence() { return std::vector<short>(2 * kProbeFrames, 0); }
+inline std::vector<short> Silence() {
+  return std::vector<short>(2 * kProbeFrames, 0);
+}
 
 // Once per test program: a scratch directory with data/ and the seven sounds
 // (no images: loading those needs a window), the catalogue built there, the
