@@ -3,10 +3,10 @@
 // Depends on: main (the game), Draw (window settings), Paths (the installed
 // program's folders).
 //
-// Built twice: as the build tree's "game", which runs where it is started, and
-// as the installed program (GAME_DATA_DIR defined), which reads the data it was
-// installed with and keeps its save file in the player's folder unless it is
-// started in a folder that has its own "data".
+// Built twice: as the build tree's "game", which reads "data" where it is
+// started and writes there, and as the installed program (GAME_DATA_DIR
+// defined), which reads the data it was installed with (or $GAME_DATA_ENV's)
+// and keeps its files in the player's folder, wherever it is started.
 #include <stdio.h>
 #include <string.h>
 
@@ -32,17 +32,27 @@ static void Entry_Help(const char* program) {
       "  --help     show this help and leave\n"
       "  --version  show the version and leave\n"
       "\n"
-      "Keys: arrows walk, Space or Return start or continue, X starts over,\n"
-      "Escape goes back to the title and leaves from there, F12 writes shot.bmp.\n"
-      "\n"
-      "Started in a folder that holds \"data\", the game reads it and writes\n"
-      "game.save and shot.bmp there.\n",
+      "Keys:\n"
+      "  arrow keys             walk; a mouse button held down walks toward the pointer\n"
+      "  walking into a barrel  pushes it; a barrel pushed into a spiked pit fills it\n"
+      "  Space or Return        on the title: start, or continue the game in progress\n"
+      "  X or Z                 on the title, with a game in progress: start over\n"
+      "  R                      in a level: start again at the last save point touched\n"
+      "  Backspace              in a level: hold to run the world back, also after a death\n"
+      "  any game key           after \"You are dead.\" or \"Level Complete.\": go on\n"
+      "  Escape                 in a level or on the end screen: back to the title;\n"
+      "                         on the title: save and leave\n"
+      "  F12                    write a screenshot, shot.bmp, while held\n"
+      "\n",
       program);
 #ifdef GAME_DATA_DIR
   printf(
-      "Elsewhere it reads its installed data ($%s overrides where) and keeps\n"
-      "its files in $XDG_DATA_HOME/%s (~/.local/share/%s).\n",
+      "It reads its installed data ($%s names another folder), wherever it is\n"
+      "started, and keeps game.save and shot.bmp in $XDG_DATA_HOME/%s\n"
+      "(~/.local/share/%s).\n",
       GAME_DATA_ENV, GAME_NAME, GAME_NAME);
+#else
+  printf("It reads \"data\" in the working directory and writes game.save and shot.bmp there.\n");
 #endif
   printf(
       "\n"

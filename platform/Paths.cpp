@@ -125,24 +125,36 @@ int Paths_UserDir(const char* game, char* out, size_t size) {
   return 0;
 }
 
-int Paths_FindData(const char* installed, const char* env) {
-  if (Paths_IsDir("data")) return 0;
+// The data folder $env names, else installed (relative to the program's own
+// folder unless absolute), made absolute. found says whether it is a folder;
+// if not, why (a line's reason).
+static std::string Paths_ChooseData(const char* installed, const char* env, int* found,
+                                    std::string* why) {
   const char* given = env ? getenv(env) : nullptr;
   std::string dir;
   if (given && given[0]) {
     dir = Paths_Absolute(given);
   } else {
-    dir = installed;
+    dir = installed ? installed : "";
     if (dir.empty() || dir[0] != '/') dir = Paths_ProgramDir() + "/" + dir;
   }
   struct stat st;
-  int found = stat(dir.c_str(), &st) == 0;
-  if (!found || !S_ISDIR(st.st_mode)) {
-    const char* why = found ? "not a folder" : strerror(errno);
+  int exists = stat(dir.c_str(), &st) == 0;
+  *found = exists && S_ISDIR(st.st_mode);
+  if (!*found) *why = exists ? "not a folder" : strerror(errno);
+  return dir;
+}
+
+int Paths_FindData(const char* installed, const char* env) {
+  if (Paths_IsDir("data")) return 0;
+  int found = 0;
+  std::string why;
+  std::string dir = Paths_ChooseData(installed, env, &found, &why);
+  if (!found) {
     printf(
         "Paths_FindData: no data folder: none in the working directory, and %s is not one "
         "(%s).\n",
-        dir.c_str(), why);
+        dir.c_str(), why.c_str());
     return 0;
   }
   Paths_SetDataDir(dir.c_str());
@@ -163,8 +175,15 @@ static std::string Paths_MakeFailure(const std::string& part, int err) {
 }
 
 int Paths_Launch(const char* game, const char* installed, const char* env) {
-  if (Paths_IsDir("data")) return 0;
-  Paths_FindData(installed, env);
+  // Whatever folder the player starts in, and whatever it holds: the data is
+  // the installed one (or $env's), even when it is missing, so that the
+  // loaders' lines name where it should be.
+  int found = 0;
+  std::string why;
+  std::string data = Paths_ChooseData(installed, env, &found, &why);
+  if (!found)
+    printf("Paths_Launch: no data folder: %s is not one (%s).\n", data.c_str(), why.c_str());
+  Paths_SetDataDir(data.c_str());
   std::vector<PathsChoice> dirs = Paths_UserDirs(game);
   if (dirs.empty()) {
     printf("Paths_Launch: neither XDG_DATA_HOME nor HOME names a folder; files stay here.\n");

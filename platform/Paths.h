@@ -1,7 +1,7 @@
-// Where the game's files are read and written. A run from the source tree
-// reads "data/..." and writes its save file and screenshots in the working
-// directory; an installed program reads the data it was installed with and
-// keeps its own files in the player's folder (Paths_Launch).
+// Where the game's files are read and written. The program built in the
+// source tree reads "data/..." and writes its save file and screenshots in the
+// working directory; the installed program (Paths_Launch) reads the data it
+// was installed with and keeps its own files in the player's folder.
 #ifndef PLATFORM_PATHS_H
 #define PLATFORM_PATHS_H
 
@@ -28,12 +28,13 @@ int Paths_UserDir(const char* game, char* out, size_t size);
 // folder was set, 0 when "data" stays (a line is printed when none is found).
 int Paths_FindData(const char* installed, const char* env);
 
-// The installed game's start: when the working directory has no "data" folder,
-// finds the data (Paths_FindData) and makes the player's folder, created if
-// missing, the working directory, where the save file and screenshots go; a
-// folder from XDG_DATA_HOME with a name too long for the system gives way to
-// the one from HOME. 1 after moving there; 0 when the run stays where it is (a
-// source-tree run, or the folder cannot be made: a line with the reason).
+// The installed game's start, wherever it is started: the data is $env's
+// folder if set, else installed (as for Paths_FindData), never the working
+// directory's "data" (a line when that folder is missing); then the player's
+// folder, created if missing, becomes the working directory, where the save
+// file and screenshots go; a folder from XDG_DATA_HOME with a name too long
+// for the system gives way to the one from HOME. 1 after moving there; 0 when
+// the folder cannot be made or entered (a line with the reason; files stay here).
 int Paths_Launch(const char* game, const char* installed, const char* env);
 
 #endif

@@ -129,13 +129,17 @@ class Launch : public ::testing::Test {
   }
 };
 
-TEST_F(Launch, AFolderWithDataIsASourceTreeRunAndStaysAsItIs) {
+// The installed program started in a folder that happens to hold a "data":
+// that folder is neither read nor written.
+TEST_F(Launch, AFolderWithADataOfItsOwnChangesNothing) {
   ASSERT_EQ(mkdir("data", 0755), 0);
-  setenv("TEST_PATHS_DATA", root.c_str(), 1);
-  EXPECT_EQ(Paths_Launch("dark-rooms", "/nowhere", "TEST_PATHS_DATA"), 0);
-  EXPECT_EQ(Cwd(), start);
-  EXPECT_EQ(Data("data/logo.bmp"), "data/logo.bmp");
-  EXPECT_FALSE(IsDir(root + "/home"));
+  ASSERT_EQ(mkdir("mydata", 0755), 0);
+  std::string user = root + "/home/.local/share/dark-rooms";
+  setenv("TEST_PATHS_DATA", (start + "/mydata").c_str(), 1);
+  EXPECT_EQ(Paths_Launch("dark-rooms", "/nowhere", "TEST_PATHS_DATA"), 1);
+  EXPECT_EQ(Cwd(), user);
+  EXPECT_EQ(Data("data/logo.bmp"), start + "/mydata/logo.bmp");
+  EXPECT_TRUE(IsDir(start + "/data"));
 }
 
 TEST_F(Launch, ElsewhereItMovesToThePlayersFolderAndReadsTheGivenData) {
@@ -169,7 +173,8 @@ TEST_F(Launch, WithoutAnyDataItStillKeepsThePlayersFilesInTheirFolder) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("/nowhere/data"), std::string::npos) << out;  // the line names it
   EXPECT_EQ(Cwd(), root + "/home/.local/share/dark-rooms");
-  EXPECT_EQ(Data("data/logo.bmp"), "data/logo.bmp");
+  // Loads fail naming the installed folder, never the player's "data".
+  EXPECT_EQ(Data("data/logo.bmp"), "/nowhere/data/logo.bmp");
 }
 
 // An XDG_DATA_HOME the system cannot take, by its whole length or by one name

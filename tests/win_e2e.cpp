@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/FontData.h"
+#include "tests/bmpfile.h"
 #include "tests/scratch.h"
 #include "tests/shotfile.h"
 #include "tests/testfiles.h"
@@ -100,13 +101,15 @@ class GameRun {
   std::vector<std::string> env;  // "NAME=value" to set, "NAME" to unset, in the program's run
   long window = 0;               // its X window, once WaitWindow found it
 
-  explicit GameRun(const std::string& folder) : dir(folder) {}
+  std::string log;  // the program's output; dir/out.txt unless set before Start
+
+  explicit GameRun(const std::string& folder) : dir(folder), log(folder + "/out.txt") {}
 
   bool Start(const std::vector<std::string>& args) {
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
-      int out = open("out.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+      int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(out, 1);
       dup2(out, 2);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -193,7 +196,7 @@ class GameRun {
     return status;
   }
 
-  std::string Output() const { return ReadFile(dir + "/out.txt"); }
+  std::string Output() const { return ReadFile(log); }
 
   ~GameRun() {
     if (pid > 0) {
@@ -641,35 +644,86 @@ TEST_F(WindowFit, WholeScaleThatFitsUnlessThePlayerChoseOne) {
   }
 }
 
+// Every file under dir with its size, one "path size" a line, for telling
+// whether a run wrote anything there.
+std::string Listing(const std::string& dir) {
+  std::string cmd = "cd '" + dir + "' && find . -printf '%p %s\\n' | sort";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  char line[512];
+  while (p && fgets(line, sizeof line, p)) out += line;
+  if (p) pclose(p);
+  return out;
+}
+
 // The program as `cmake --install` puts it into a staging folder (DESTDIR),
-// started from an empty folder by a player with an empty home.
+// started by a player with an empty home from a folder that holds a "data" of
+// its own, with another logo and a single level: the installed game shows its
+// own logo, saves in the player's folder, and at its second start offers
+// Continue and builds the saved level (which only the installed data has) at
+// the saved point; nothing is read from or written to the starting folder.
 TEST_F(EndToEnd, InstalledProgramReadsItsDataAndSavesInThePlayersFolder) {
   std::string dest = dir + "/dest", home = dir + "/home", cwd = dir + "/cwd";
   const char* cmake = getenv("GAME_CMAKE");
-  std::string cmd = "mkdir -p '" + home + "' '" + cwd + "' && DESTDIR='" + dest + "' '" +
+  std::string cmd = "mkdir -p '" + home + "' '" + cwd + "/data' && DESTDIR='" + dest + "' '" +
                     (cmake ? cmake : "cmake") + "' --install '" + BinaryDir() +
                     "' --prefix /usr >'" + dir + "/install.txt' 2>&1";
   ASSERT_EQ(system(cmd.c_str()), 0) << ReadFile(dir + "/install.txt");
   std::string user = home + "/.local/share/dark-rooms";
+  std::string installed_logo = dest + "/usr/share/games/dark-rooms/data/logo.bmp";
+  ASSERT_TRUE(WriteFile(cwd + "/data/logo.bmp", BmpBytes(300, 180, 32, [](int, int) {
+                          return Rgba{255, 0, 0, 255};
+                        })));
+  ASSERT_TRUE(WriteFile(cwd + "/data/level_00.txt", std::string("1 1\nS1\n")));
+  std::string before = Listing(cwd);
 
-  GameRun run(cwd);
-  run.bin = dest + "/usr/games/dark-rooms";
-  run.shots = user;
-  run.env = {"HOME=" + home, "XDG_DATA_HOME", "DARK_ROOMS_DATA"};
-  ASSERT_TRUE(run.Start({}));
-  ASSERT_TRUE(run.WaitWindow()) << run.Output();
-  Shot s;
-  ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << run.Output();
-  int lit = 0;
-  EXPECT_EQ(PictureMisses(s, dest + "/usr/share/games/dark-rooms/data/logo.bmp", &lit), 0);
-  EXPECT_GT(lit, 100) << "the logo shows nothing";
-  run.Press("Escape");
-  EXPECT_EQ(run.WaitEnd(), 0);
-  std::string out = run.Output();
-  EXPECT_EQ(out.find("Failure"), std::string::npos) << out;  // every image and sound found
-  EXPECT_EQ(ReadFile(user + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
-  EXPECT_FALSE(Exists(cwd + "/game.save"));
-  EXPECT_FALSE(Exists(cwd + "/shot.bmp"));
+  {
+    SCOPED_TRACE("first start: a game begun and left");
+    GameRun run(cwd);
+    run.log = dir + "/installed_1.txt";
+    run.bin = dest + "/usr/games/dark-rooms";
+    run.shots = user;
+    run.env = {"HOME=" + home, "XDG_DATA_HOME", "DARK_ROOMS_DATA"};
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << run.Output();
+    int lit = 0;
+    EXPECT_EQ(PictureMisses(s, installed_logo, &lit), 0) << "not the installed logo";
+    EXPECT_GT(lit, 100) << "the logo shows nothing";
+    run.Press("space");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+    run.Press("Escape");
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+    std::string out = run.Output();
+    EXPECT_EQ(out.find("Failure"), std::string::npos) << out;  // every image and sound found
+    EXPECT_EQ(ReadFile(user + "/game.save"), std::string("\0\0\0\0\1\0\0\0", 8));
+  }
+  {
+    SCOPED_TRACE("second start: Continue enters the saved level at the saved point");
+    // Level index 5 at save point 2, as a game left there saves it.
+    ASSERT_TRUE(WriteFile(user + "/game.save", std::string("\5\0\0\0\2\0\0\0", 8)));
+    GameRun run(cwd);
+    run.log = dir + "/installed_2.txt";
+    run.bin = dest + "/usr/games/dark-rooms";
+    run.shots = user;
+    run.env = {"HOME=" + home, "XDG_DATA_HOME", "DARK_ROOMS_DATA"};
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "no Continue: " << run.Output();
+    run.Press("space");
+    EXPECT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 6.2"); }))
+        << run.Output();
+    run.Press("Escape");
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+    EXPECT_EQ(ReadFile(user + "/game.save"), std::string("\5\0\0\0\2\0\0\0", 8));
+  }
+  EXPECT_EQ(Listing(cwd), before) << "the starting folder changed";
 }
 
 }  // namespace

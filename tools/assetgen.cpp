@@ -3,7 +3,7 @@
 // command line ("data" when none is given).
 //
 //   assetgen [outdir]
-//   assetgen -icons outdir    the menu icons, icon_16.png to icon_256.png
+//   assetgen -icons outdir    the menu icons, icon_16.png to icon_256.png and icon.svg
 //   assetgen -icons outdir N...   the icon at the sizes given (the web page's: 192 512)
 //
 // The output is the same byte for byte on every run and machine: the files in
@@ -80,7 +80,11 @@ int main(int argc, char** argv) {
       }
       sizes.push_back(n);
     }
-    return Icon_WritePngs(Icon(MakeSprites()), argv[2], sizes) ? 0 : 1;
+    Image icon = Icon(MakeSprites());
+    bool ok = Icon_WritePngs(icon, argv[2], sizes);
+    // The menu's set has its scalable picture too.
+    if (sizes.empty()) ok = Icon_WriteSvg(icon, std::string(argv[2]) + "/icon.svg") && ok;
+    return ok ? 0 : 1;
   }
   std::string dir = argc > 1 ? argv[1] : "data";
   Sprites s = MakeSprites();

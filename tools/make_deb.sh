@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Debian package of the game from its install rules, in build-deb/
-# (or $DEB_BUILD_DIR), and checks it with lintian, failing on any error.
+# (or $DEB_BUILD_DIR), and checks it with lintian (pedantic, with the
+# explanations), failing on any error or warning.
 # Prints the package's path last.
 set -e
 cd "$(dirname "$0")/.."
@@ -18,5 +19,5 @@ rm -f "$dir"/dark-rooms_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$dir"/dark-rooms_*.deb)
 echo "lintian $deb:"
-lintian --fail-on error --display-info "$deb"
+lintian --fail-on error,warning --info --pedantic "$deb"
 echo "$deb"
