@@ -45,8 +45,9 @@ TEST_F(InputFeed, AnyKeyOnlyInTheStepOfAPress) {
   down[InputKey_Continue] = 1;
   Step();
   EXPECT_EQ(Input_AnyKey(), 1);
-  // Restart, Escape and F12 are commands of their own: they answer no "press any key".
-  for (InputKey command : {InputKey_Restart, InputKey_Escape, InputKey_Screenshot}) {
+  // Restart, Escape, F12 and Backspace are commands of their own: they answer no "press any key".
+  for (InputKey command :
+       {InputKey_Restart, InputKey_Escape, InputKey_Screenshot, InputKey_Rewind}) {
     for (int& k : down) k = 0;
     Step();
     down[command] = 1;
@@ -112,6 +113,25 @@ TEST_F(InputFeed, ArrowDirections) {
     EXPECT_FLOAT_EQ(dir[0], c.x);
     EXPECT_FLOAT_EQ(dir[1], c.y);
   }
+}
+
+// A step replayed reads the direction it was played with (a mouse's included),
+// whatever the arrows say; none is (0, 0) and 0.
+TEST_F(InputFeed, ReplayedDirectionStandsInForTheArrows) {
+  down[InputKey_Left] = 1;
+  Step();
+  const float mouse[2] = {0.6f, 0.8f};
+  const float none[2] = {0.0f, 0.0f};
+  float dir[2];
+  Input_SetFeedDir(mouse);
+  EXPECT_EQ(Input_GetDir(dir), 1);
+  EXPECT_EQ(dir[0], 0.6f);
+  EXPECT_EQ(dir[1], 0.8f);
+  Input_SetFeedDir(none);
+  EXPECT_EQ(Input_GetDir(dir), 0);
+  Input_SetFeedDir(nullptr);
+  EXPECT_EQ(Input_GetDir(dir), 1);
+  EXPECT_EQ(dir[0], -1.0f);
 }
 
 TEST_F(InputFeed, DirectionFollowsStatusNotJustFreshPresses) {
