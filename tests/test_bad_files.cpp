@@ -173,9 +173,10 @@ TEST(BadFiles, EachIsRefusedQuicklyWithinLittleMemoryWithItsLine) {
     SCOPED_TRACE(c.what);
     timespec t0, t1;
     testing::internal::CaptureStdout();
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+    // The process's own CPU time: what the load costs, whatever else the machine runs.
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
     bool taken = Load(c);
-    clock_gettime(CLOCK_MONOTONIC, &t1);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
     std::string said = testing::internal::GetCapturedStdout();
     double seconds = (double)(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
     EXPECT_EQ(said, c.said);
