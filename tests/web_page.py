@@ -423,6 +423,10 @@ def phone_checks(chromium, source, build, url, title, title_continue, label, kee
     except TimeoutError as e:
         problems.append(str(e))
     time.sleep(0.5)
+    # The browser's own judgement: manifest, icon and worker make it installable.
+    errors = b.call("Page.getInstallabilityErrors").get("installabilityErrors")
+    if errors:
+        problems.append("the page cannot be added to a home screen: %s" % errors)
     files = visit_files(b)
     wire = CountingHandler.sent
     if wire > 500000:
