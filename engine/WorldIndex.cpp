@@ -149,8 +149,9 @@ static struct {
     int active_at[2];  // index in active[0] (behaviours) and [1] (movement), or -1
     float x, radius;   // position x and radius last seen, for the overlap squares
     unsigned char bits, live, keymoved, fresh;
-    unsigned char
-        quiet;  // an overlap starter that overlapped nothing, and nothing near changed since
+    // quiet_now: an overlap starter that overlapped nothing when last asked,
+    // and nothing near has changed since.
+    unsigned quiet;
   };
   std::vector<View> v;
   // A starter's candidates of its last gather in this step, kept for the next
@@ -164,6 +165,10 @@ static struct {
   };
   std::vector<Kept> kept;
   std::vector<int> kept_pool;
+  // The starters a collision pass did not pass over, for the next pass of the
+  // step while no look has found a change: the same ones pass the same tests.
+  std::vector<int> survivors, survivors_next;
+  unsigned survivors_changes = 0, survivors_epoch = 0;
   unsigned epoch = 0;  // bumped by every step
   int used = 0;        // handles ever given out since the last clearing
   std::vector<int> free_handles;
@@ -176,6 +181,7 @@ static struct {
   // Handles whose behaviour walk (0) or post-process (1) may act.
   std::vector<int> active[2];
   unsigned quiet_clears = 0;    // bumped whenever an overlap body changes
+  unsigned quiet_now = 1;       // what View.quiet holds while quiet; bumped to ask everyone again
   std::vector<int> fresh_list;  // handles added since their last look
   std::vector<int> keyed;       // handles whose drawing key changed since the sort
   int loose = 0;                // handles in no cell
@@ -470,7 +476,7 @@ static void SeeAll() {
   G.cycle_vel = G.cycle_rad = G.cycle_over = G.cycle_light = 0.0f;
   G.sweep = 0;
   // Anything may have changed by hand, callbacks included: every overlap starter is asked again.
-  for (int h = 0; h < G.used; h++) G.v[h].quiet = 0;
+  G.quiet_now++;
   for (int s = 0; s < _list->n; s++) {
     Prefetch(s + 32);
 #if defined(__GNUC__)
@@ -495,6 +501,8 @@ static void Grid_Reserve(int n) {
     int cap = NextPow2(n);
     G.kept.resize(cap, {0, 0, 0, 0, 0.0f, 0.0f, -1});
     G.kept_pool.reserve((size_t)cap * 2);
+    G.survivors.reserve(cap);
+    G.survivors_next.reserve(cap);
     G.v.resize(cap, {nullptr, -1, kNowhere, kNowhere, 0, NAN, {-1, -1}, NAN, NAN, 0, 0, 0, 0, 0});
     G.hand.resize(cap, -1);
     G.free_handles.reserve(cap);
@@ -860,7 +868,7 @@ static void QuietAround(int h) {
   float r = std::max(fabsf(G.v[h].radius), G.bound_over);
   r += Margin(G.v[h].x, (float)cy * kCell, r) + kCell;
   if (cx == kLoose || cx == kNowhere || !(r < 1e7f)) {
-    for (int o = 0; o < G.used; o++) G.v[o].quiet = 0;
+    G.quiet_now++;
     return;
   }
   int k = (int)(r / kCell) + 1;
@@ -894,8 +902,15 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
   int gi = flag == EntityFlag_Collision ? Grid_Col : Grid_Over;
   SeeFresh();
   G.pass.clear();
-  for (int h : G.cells[gi].starters) G.pass.push_back(G.v[h].slot);
-  std::sort(G.pass.begin(), G.pass.end());
+  unsigned changes0 = G.changes;
+  int again = gi == Grid_Col && G.survivors_epoch == G.epoch && G.survivors_changes == G.changes;
+  if (again) {
+    G.pass.assign(G.survivors.begin(), G.survivors.end());
+  } else {
+    for (int h : G.cells[gi].starters) G.pass.push_back(G.v[h].slot);
+    std::sort(G.pass.begin(), G.pass.end());
+  }
+  G.survivors_next.clear();
   G.pass_at = 0;
   G.pass_nb = _list->n;
   G.pass_grid = gi;
@@ -908,9 +923,10 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
     int h = G.hand[i];
     if (from == Grid_Moving && !MovingNear(G.v[h].cx, G.v[h].cy)) continue;
     // Overlapped nothing when last asked, and nothing near has changed since.
-    if (gi == Grid_Over && h >= 0 && G.v[h].quiet) continue;
+    if (gi == Grid_Over && h >= 0 && G.v[h].quiet == G.quiet_now) continue;
     unsigned clears = G.quiet_clears, generation0 = G.generation;
     int touched = 0;
+    if (i < G.pass_nb) G.survivors_next.push_back(i);
     Entity* a = _list->entity[i];
     if (!a || !StartsPair(a, flag)) continue;
     PairGather(from, a, flag, h);
@@ -944,10 +960,17 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
     }
     if (gi == Grid_Over && !touched && clears == G.quiet_clears && generation0 == G.generation &&
         _list->state[i] == Slot_Listed) {
-      G.v[h].quiet = 1;
+      G.v[h].quiet = G.quiet_now;
     }
   }
   G.pass_open = 0;
+  if (gi == Grid_Col && G.changes == changes0) {
+    G.survivors.swap(G.survivors_next);
+    G.survivors_changes = G.changes;
+    G.survivors_epoch = G.epoch;
+  } else {
+    G.survivors_epoch = G.epoch - 1;
+  }
   return any;
 }
 
