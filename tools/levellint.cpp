@@ -528,10 +528,14 @@ static void LevelLint_Solve(LevelLint_Ctx* ctx, int notes) {
     }
     if (notes && f.traps == 0 && f.traps_complete && f.greedy) {
       ctx->Add(i, j, LevelLint_Note,
-               LevelLint_Printf("no decision to make from S%d: no push loses the segment, and "
-                                "pushing the nearest barrel into the nearest pit on the way "
-                                "finishes it",
-                                n));
+               r.pushes == 0
+                   ? LevelLint_Printf("no decision to make from S%d: the exit is walked to "
+                                      "without a push",
+                                      n)
+                   : LevelLint_Printf("no decision to make from S%d: no push loses the segment, "
+                                      "and pushing the nearest barrel into the nearest pit on the "
+                                      "way finishes it",
+                                      n));
     }
   }
 }
