@@ -102,7 +102,7 @@ EOS
 
 # First start: a picture of the title (F12), a game begun, left to the title, left.
 # Keys are held for a few frames, as a player presses them.
-press() { echo "xdotool keydown $1; sleep 0.2; xdotool keyup $1; sleep ${2:-0.5}"; }
+press() { echo "xdotool keydown $1; sleep 0.2; xdotool keyup $1; sleep ${2:-0.5};"; }
 play "$(press F12) $(press space 1.5) $(press Escape) $(press Escape 0)" "$tmp/out1.txt"
 [ -f "$user/game.save" ] || fail "no game.save in $user"
 [ -f "$user/shot.bmp" ] || fail "no shot.bmp in $user"

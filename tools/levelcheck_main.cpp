@@ -35,6 +35,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "tools/levelcheck.h"
@@ -163,15 +164,23 @@ static int LevelCheck_ShotCommand(int argc, char** argv) {
   return ok ? 0 : 1;
 }
 
+// A level given as an index ("7"), in the data folder (Paths_Data: the
+// installed one away from a "data"), or a file's path, as it is.
+static std::string LevelCheck_LevelFile(const char* level) {
+  if (strspn(level, "0123456789") == strlen(level) && *level) {
+    char fname[64], path[4096];
+    snprintf(fname, sizeof(fname), "data/level_%02d.txt", atoi(level));
+    const char* file = Paths_Data(fname, path, sizeof path);
+    return file ? file : fname;
+  }
+  return level;
+}
+
 // -map LEVEL POINT picture.png, and -map-full: LEVEL is a level index or a
 // level file's path.
 static int LevelCheck_MapCommand(int full, char** argv) {
-  char fname[64];
-  const char* level = argv[0];
-  if (strspn(level, "0123456789") == strlen(level)) {
-    snprintf(fname, sizeof(fname), "data/level_%02d.txt", atoi(level));
-    level = fname;
-  }
+  std::string file = LevelCheck_LevelFile(argv[0]);
+  const char* level = file.c_str();
   LevelMap_Picture pic;
   int ok = LevelCheck_OpenWindow() && LevelMap_Draw(level, atoi(argv[1]), full, &pic) &&
            LevelMap_WritePng(argv[2], pic);
@@ -318,16 +327,6 @@ static int LevelCheck_SlackCommand(int argc, char** argv) {
   }
   if (files == 0) return 2;
   return ok ? 0 : 1;
-}
-
-// A level given as an index ("7") or a file's path.
-static std::string LevelCheck_LevelFile(const char* level) {
-  if (strspn(level, "0123456789") == strlen(level) && *level) {
-    char fname[64];
-    snprintf(fname, sizeof(fname), "data/level_%02d.txt", atoi(level));
-    return fname;
-  }
-  return level;
 }
 
 // -solve -record LEVEL POINT FILE: solves the segment, drives the real engine
