@@ -19,6 +19,7 @@
 #include "game/Rewind.h"
 #include "platform/Draw.h"
 #include "platform/DrawShot.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Sys.h"
 
@@ -41,6 +42,26 @@ static FILE* (*_save_open)(const char* path, const char* mode) = nullptr;
 // The save read at start named a level or save point that does not exist: it
 // is left as it is at exit, until a new game gives something to save.
 static int _keep_save = 0;
+
+// The progress when last looked at, and whether it has changed since the
+// save was last read or written: a page left unasked saves only a change.
+static int _seen_level = 0, _seen_point = 1, _changed = 0;
+
+// Notes a change of progress since the save was last read or written.
+static void Main_NoteProgress() {
+  if (game_level == _seen_level && game_level_point == _seen_point) return;
+  _seen_level = game_level;
+  _seen_point = game_level_point;
+  _changed = 1;
+  Host_FileMade(_save_name);
+}
+
+// The progress is what the save holds now.
+static void Main_Synced() {
+  _seen_level = game_level;
+  _seen_point = game_level_point;
+  _changed = 0;
+}
 
 // ---- Title and end screens ----
 
@@ -118,6 +139,7 @@ int Main_Restart() {
 }
 
 void PostProcGame() {
+  Main_NoteProgress();
   if (Main_Restart()) return;
   // A finished game is DrawGame's to end; a key pressed in the step the end
   // point was reached must not rebuild the last level over it.
@@ -197,6 +219,7 @@ static int Main_GetLE32(const unsigned char* p) {
 
 void LoadGame(const char* fname) {
   _keep_save = 0;
+  Main_Synced();
   FILE* f = fopen(fname, "rb");
   if (!f && errno == ENOENT) return;  // no save: nothing to continue
   if (!f) {
@@ -225,6 +248,7 @@ void LoadGame(const char* fname) {
   }
   game_level = Main_GetLE32(buf);
   game_level_point = Main_GetLE32(buf + 4);
+  Main_Synced();
   int has = GameMap_HasSavePoint(game_level, game_level_point);
   int err = errno;
   if (has != 1) {
@@ -255,7 +279,9 @@ int SaveGame(const char* fname) {
   Main_PutLE32(buf, game_level);
   Main_PutLE32(buf + 4, game_level_point);
   // The old save stays whole until the new one is complete on disk.
-  return Sys_ReplaceFile("SaveGame", fname, buf, sizeof(buf), _save_open);
+  int ok = Sys_ReplaceFile("SaveGame", fname, buf, sizeof(buf), _save_open);
+  if (ok) Main_Synced();
+  return ok;
 }
 
 int SaveGameAtExit(const char* fname) {
@@ -271,9 +297,11 @@ static int Main_FrameStep() {
   return Rewind_Frame(GameLib_ProcLoop);
 }
 
-// Progress kept when the player may go without leaving from the title.
+// Progress kept when the player may go without leaving from the title: only
+// a change, so that a page only opened writes nothing over another's save.
 static void Main_SaveNow() {
-  SaveGameAtExit(_save_name);
+  Main_NoteProgress();
+  if (_changed) SaveGameAtExit(_save_name);
 }
 
 int Main_NewGame() {
@@ -291,6 +319,9 @@ int Main_NewGame() {
   if (built != 1) return 0;
   game_started = 1;
   _keep_save = 0;
+  // A new game is new progress, even at the point a save already names.
+  _changed = 1;
+  Host_FileMade(_save_name);
   return 1;
 }
 

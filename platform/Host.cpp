@@ -29,4 +29,8 @@ void Host_FrameDrawn(int pausing) {
   (void)pausing;  // the swap shows the frame; the loop's pause is enough
 }
 
+void Host_FileMade(const char* name) {
+  (void)name;
+}
+
 void Host_Closing() {}

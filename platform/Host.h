@@ -18,6 +18,11 @@ void Host_Opened(void (*leaving)());
 // shows the frame and takes events only while the program sleeps.
 void Host_FrameDrawn(int pausing);
 
+// The program has just made new content for its file name, to be written
+// later: a page keeps a file only when this page changed it since it last read
+// or wrote it, and never over a copy another page made later. Nothing on a desktop.
+void Host_FileMade(const char* name);
+
 // Before the libraries close: a page keeps the files and shows that the game has ended.
 void Host_Closing();
 

@@ -140,6 +140,7 @@ class Browser:
                 raise RuntimeError("Chromium did not start (%s)" % self.chromium)
             time.sleep(0.05)
         port = int(open(port_file).read().split()[0])
+        self.port = port
         pages = []
         while not pages:
             with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as r:
@@ -148,6 +149,16 @@ class Browser:
                 raise RuntimeError("Chromium shows no page")
         self.ws = WebSocket(pages[0]["webSocketDebuggerUrl"])
         return self
+
+    def new_tab(self):
+        """Another page of the same browser, sharing its storage; its close()
+        leaves the browser running."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        tab = Browser(self.chromium)
+        shutil.rmtree(tab.profile, ignore_errors=True)
+        tab.profile = None
+        tab.ws = WebSocket("ws://127.0.0.1:%d/devtools/page/%s" % (self.port, target))
+        return tab
 
     def call(self, method, **params):
         """Sends a command and returns its result; events meanwhile are kept."""
@@ -206,6 +217,10 @@ class Browser:
         return decode_png(base64.b64decode(r["data"]))
 
     def close(self):
+        if self.ws and self.profile is None:  # a tab of another Browser
+            self.ws.close()
+            self.ws = None
+            return
         if self.ws:
             try:
                 self.call("Browser.close")

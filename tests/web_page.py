@@ -348,6 +348,125 @@ def staged_death(source):
     return None
 
 
+def level_complete(shot):
+    """Pixels of the yellow "Level Complete." at (300, 300)."""
+    return sum(1 for y in range(300, 309) for x in range(300, 420)
+               if min(pixel(shot, x, y)[:2]) > 200 and pixel(shot, x, y)[2] < 60)
+
+
+STORED_SAVE = ("new Promise(function (done) { var r = indexedDB.open('/persist'); "
+               "r.onerror = function () { done(null); }; r.onsuccess = function () { "
+               "var q = r.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')"
+               ".get('/persist/game.save'); q.onerror = function () { done(null); }; "
+               "q.onsuccess = function () { var v = q.result; r.result.close(); "
+               "done(v && v.contents ? Array.from(v.contents) : (v ? 'no contents' : null)); "
+               "}; }; })")
+
+
+def printed(b, text):
+    """Whether the page's console showed a line holding text."""
+    return any(e.get("method") == "Runtime.consoleAPICalled" and
+               any(text in str(a.get("value", "")) for a in e["params"]["args"])
+               for e in b.events)
+
+
+def save_checks(chromium, source, url, title_continue, problems, browsers):
+    """The save kept in the browser: a damaged record is reported once and
+    replaced at the next save; of two pages of one browser, one only opened
+    and then hidden, the other playing level 2 to its end and leaving from the
+    title, the save left holds level 3."""
+    # A damaged record (mode 0, no contents) where the save should be.
+    b = open_page(chromium, url)
+    browsers.append(b)
+    first_frame(b, "before a damaged record")
+    planted = b.eval("new Promise(function (done) { var r = indexedDB.open('/persist'); "
+                     "r.onerror = function () { done(0); }; r.onsuccess = function () { "
+                     "var tx = r.result.transaction(['FILE_DATA'], 'readwrite'); "
+                     "tx.objectStore('FILE_DATA').put({mode: 0}, '/persist/game.save'); "
+                     "tx.oncomplete = function () { r.result.close(); done(1); }; "
+                     "tx.onerror = function () { done(0); }; }; })", True)
+    if not planted:
+        problems.append("the test could not plant a damaged record in IndexedDB")
+        return
+    b.events.clear()
+    b.call("Page.reload")
+    first_frame(b, "with a damaged record")
+    if not printed(b, "game.save is damaged") or printed(b, "keeps no files"):
+        problems.append("a damaged save record is not reported as such (or the page says it "
+                        "saves nothing)")
+    b.tap("Space")
+    time.sleep(1.0)
+    b.tap("Escape")
+    time.sleep(0.5)
+    b.tap("Escape")
+    b.wait_for("Module.webEnded && Module.webStored > 0", 10, "the ended page")
+    stored = b.eval(STORED_SAVE, True)
+    if stored != [0, 0, 0, 0, 1, 0, 0, 0]:
+        problems.append("the damaged record was not replaced by the next save (it holds %r)" %
+                        (stored,))
+
+    # Two pages of one browser, from an empty storage.
+    a = open_page(chromium, url)
+    browsers.append(a)
+    first_frame(a, "in the page only opened")
+    p = a.new_tab()
+    browsers.append(p)
+    p.call("Runtime.enable")
+    p.call("Page.enable")
+    p.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1,
+           mobile=False)
+    # The playing page starts with a save of level 2 at save point 1 in its folder.
+    p.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "(function () { var m; Object.defineProperty(window, 'Module', { configurable: true, "
+        "get: function () { return m; }, set: function (v) { m = v; if (v.staged) return; "
+        "v.staged = 1; v.preRun = [function () { v.FS_createDataFile('/', "
+        "'game.save', new Uint8Array([1, 0, 0, 0, 1, 0, 0, 0]), true, true); }]; } }); })();"))
+    p.call("Page.navigate", url=url)
+    first_frame(p, "in the playing page")
+    early = p.eval(STORED_SAVE, True)
+    if early is not None:
+        problems.append("the page only opened wrote the save when the second page hid it (%r)" %
+                        (early,))
+    if title_continue:
+        wait_screen(p, lambda s: differences(s, title_continue) == 0, 10)
+    p.tap("Space")  # continue level 2
+    time.sleep(1.0)
+    # The shipped recording of level 2 from save point 1 (levelcheck's runs).
+    runs = []
+    for line in open(os.path.join(source, "tests", "solutions", "level_01_1.txt")):
+        parts = line.split()
+        if len(parts) == 2 and not line.startswith("#"):
+            runs.append((parts[0], int(parts[1])))
+    keys = {"U": "ArrowUp", "D": "ArrowDown", "L": "ArrowLeft", "R": "ArrowRight"}
+    for what, steps in runs:
+        held = [keys[c] for c in what if c in keys]
+        for k in held:
+            p.key(k, True)
+        time.sleep(steps / 60.0)
+        for k in held:
+            p.key(k, False)
+    shot, done = wait_screen(p, lambda s: level_complete(s) > 20, 8)
+    if not done:
+        problems.append("the recording of level 2 played in the page did not complete it")
+        return
+    p.tap("Space")  # level 3
+    time.sleep(1.0)
+    p.tap("Escape")
+    time.sleep(0.5)
+    p.tap("Escape")
+    p.wait_for("Module.webEnded && Module.webStored > 0", 10, "the ended page")
+    if p.eval(STORED_SAVE, True) != [2, 0, 0, 0, 1, 0, 0, 0]:
+        problems.append("the playing page did not save level 3 (%r)" %
+                        (p.eval(STORED_SAVE, True),))
+    # The page only opened is hidden, then left.
+    a.call("Page.navigate", url="about:blank")
+    time.sleep(1.5)
+    stored = p.eval(STORED_SAVE, True)
+    if stored != [2, 0, 0, 0, 1, 0, 0, 0]:
+        problems.append("a page only opened and then left wrote over the other page's level 3: "
+                        "the save holds %r" % (stored,))
+
+
 class CountingHandler(serve.Handler):
     """The page's server, counting every byte it sends (headers included)."""
     sent = 0
@@ -763,6 +882,9 @@ def main():
         if not blocky:
             problems.append("in a window of %d by %d the title is not the same picture with "
                             "each pixel twice as wide and high" % (2 * W, 2 * H))
+
+        # The save in the browser: a damaged record, and two pages at once.
+        save_checks(chromium, args.source, url, title_continue, problems, browsers)
 
         # A phone: touch, portrait and landscape, offline; a first visit measured.
         phone = phone_checks(chromium, args.source, args.build, url, title, title_continue, label,

@@ -1,5 +1,6 @@
 // The web page as the host: the working directory's own files (the save file)
-// kept in IndexedDB, the page's hide and close events, the page shown when the
+// kept in IndexedDB, where two pages of the game never put older progress
+// over newer, the page's hide and close events, the page shown when the
 // program ends, and a turn for the page after every frame.
 // Depends on: emscripten (its file system with IDBFS, JavaScript calls, its
 // sleep), the page in web/ (Module.gameFrame, Module.gameEnded).
@@ -13,34 +14,114 @@ static void (*_leaving)() = nullptr;
 static int _stored = 0;  // IndexedDB reachable at start
 
 // clang-format off
-// The working directory's regular files are mirrored in /persist, an IDBFS
-// mount; data/ and the system folders are directories and stay out of it.
+// The working directory's regular files are kept as records of an IndexedDB
+// database, one per file under "/persist/<name>", in the form emscripten's
+// IDBFS gives them: {timestamp, mode, contents}. The records are read and
+// written here, not through IDBFS's sync, so that one damaged record costs
+// only itself. Module.webSynced[name] holds, for each file, the timestamp
+// (ms) of the record this page last read or wrote and that content;
+// Module.webSeen[name] the timestamp of the newest record known, this page's
+// or another's; Module.webMade[name] when this page made new content for it.
 EM_ASYNC_JS(int, Web_Restore, (), {
-  try {
-    FS.mkdir('/persist');
-    FS.mount(IDBFS, {}, '/persist');
-  } catch (e) {
-    return 0;
+  Module.webSynced = {};
+  Module.webSeen = {};
+  Module.webMade = Module.webMade || {};
+  // What other pages of the game at this address write, as they write it.
+  if (typeof BroadcastChannel !== 'undefined') {
+    Module.webChannel = new BroadcastChannel('/persist');
+    Module.webChannel.onmessage = function(e) {
+      var d = e.data || {};
+      if (typeof d.name !== 'string' || typeof d.stamp !== 'number') return;
+      var seen = Module.webSeen[d.name];
+      if (seen === undefined || d.stamp > seen) Module.webSeen[d.name] = d.stamp;
+    };
   }
-  var err = await new Promise(function(done) { FS.syncfs(true, done); });
-  if (err) return 0;
+  var db = await new Promise(function(done) {
+    try {
+      IDBFS.getDB('/persist', function(err, db) { done(err ? null : db); });
+    } catch (e) {
+      done(null);
+    }
+  });
+  if (!db) return 0;
+  var records = await new Promise(function(done) {
+    var list = [];
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+      var req = tx.objectStore(IDBFS.DB_STORE_NAME).openCursor();
+      req.onsuccess = function() {
+        var c = req.result;
+        if (!c) return done(list);
+        list.push([c.key, c.value]);
+        c.continue();
+      };
+      req.onerror = function() { done(null); };
+    } catch (e) {
+      done(null);
+    }
+  });
+  if (!records) return 0;
   var cwd = FS.cwd();
-  FS.readdir('/persist').forEach(function(name) {
-    var from = '/persist/' + name;
-    if (FS.isFile(FS.stat(from).mode)) FS.writeFile(PATH.join2(cwd, name), FS.readFile(from));
+  var damaged = [];
+  records.forEach(function(r) {
+    var key = String(r[0]), v = r[1];
+    if (key.indexOf('/persist/') !== 0) return;  // the folder's own record
+    var name = key.substring(9);
+    if (!name || name.indexOf('/') >= 0) return;
+    if (v && typeof v.mode === 'number' && FS.isDir(v.mode)) return;
+    var stamp = v ? +v.timestamp : NaN;
+    var bytes = v && v.contents;
+    if (bytes instanceof ArrayBuffer) bytes = new Uint8Array(bytes);
+    if (!v || typeof v.mode !== 'number' || !FS.isFile(v.mode) || !(bytes instanceof Uint8Array) ||
+        !isFinite(stamp)) {
+      damaged.push(name);
+      Module.webSynced[name] = {stamp: -1, bytes: null, damaged: true};
+      return;
+    }
+    FS.writeFile(PATH.join2(cwd, name), bytes);
+    Module.webSynced[name] = {stamp: stamp, bytes: bytes.slice()};
+    Module.webSeen[name] = stamp;
+  });
+  damaged.forEach(function(name) {
+    out("Host_Opened: the browser's copy of " + name + " is damaged and is not read; it is " +
+        "replaced at the next save.");
   });
   return 1;
 });
 
-// Writes the working directory's files to IndexedDB, as IDBFS keeps them for
-// /persist, and drops the ones gone. One transaction, begun before this
-// returns: a page being closed gets no further turn to begin one in.
+// Writes the working directory's files to IndexedDB. A file is written only
+// when its content differs from what this page last read or wrote, and never
+// over a record another page wrote since (each page tells the others of what
+// it writes) unless this page made its content later. One transaction, begun
+// and committed before this returns: a page being closed gets no further turn.
 EM_JS(void, Web_WriteFiles, (), {
   var cwd = FS.cwd();
   var names = FS.readdir(cwd).filter(function(name) {
     var path = PATH.join2(cwd, name);
     return name !== '.' && name !== '..' && FS.isFile(FS.stat(path).mode);
   });
+  function same(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  var puts = [];
+  names.forEach(function(name) {
+    var bytes = FS.readFile(PATH.join2(cwd, name));
+    var synced = Module.webSynced[name];
+    if (synced && same(synced.bytes, bytes)) return;  // unchanged here
+    // Content this page never said it made is as old as what it last read.
+    var made = Module.webMade[name] || (synced && synced.stamp > 0 ? synced.stamp : 0);
+    var seen = Module.webSeen[name];
+    var mine = synced && !synced.damaged && seen === synced.stamp;
+    if (seen !== undefined && !mine && seen >= made) return;  // newer from another page
+    puts.push({name: name, bytes: bytes, stamp: made || Date.now(),
+               mode: FS.stat(PATH.join2(cwd, name)).mode});
+  });
+  if (!puts.length) {
+    Module.webStored = (Module.webStored || 0) + 1;
+    return;
+  }
   IDBFS.getDB('/persist', function(err, db) {
     if (err) return console.warn('Web_StoreFiles: ' + err);
     var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
@@ -50,23 +131,20 @@ EM_JS(void, Web_WriteFiles, (), {
       Module.webStoring--;
       Module.webStoreFailed = false;
       Module.webStored = (Module.webStored || 0) + 1;
+      puts.forEach(function(p) {
+        Module.webSynced[p.name] = {stamp: p.stamp, bytes: p.bytes.slice()};
+        Module.webSeen[p.name] = p.stamp;
+        if (Module.webChannel) Module.webChannel.postMessage({name: p.name, stamp: p.stamp});
+      });
     };
     tx.onabort = tx.onerror = function() {
       Module.webStoring--;
       Module.webStoreFailed = true;
       console.warn('Web_StoreFiles: the browser did not keep the files: ' + tx.error);
     };
-    var kept = {};
-    names.forEach(function(name) {
-      IDBFS.loadLocalEntry(PATH.join2(cwd, name), function(e, entry) {
-        if (e) return;
-        kept['/persist/' + name] = 1;
-        store.put(entry, '/persist/' + name);
-      });
-    });
-    FS.readdir('/persist').forEach(function(name) {
-      var path = '/persist/' + name;
-      if (!kept[path] && FS.isFile(FS.stat(path).mode)) store.delete(path);
+    puts.forEach(function(p) {
+      store.put({timestamp: new Date(p.stamp), mode: p.mode, contents: p.bytes},
+                '/persist/' + p.name);
     });
     if (tx.commit) tx.commit();
   });
@@ -103,6 +181,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void Web_PageLeaving() {
 }
 
 void Host_Start() {}
+
+// clang-format off
+EM_JS(void, Web_FileMade, (const char* name), {
+  Module.webMade = Module.webMade || {};
+  Module.webMade[UTF8ToString(name)] = Date.now();
+});
+// clang-format on
+
+void Host_FileMade(const char* name) {
+  Web_FileMade(name);
+}
 
 void Host_Opened(void (*leaving)()) {
   _stored = Web_Restore();
