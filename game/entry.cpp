@@ -33,31 +33,39 @@ static void Entry_Help(const char* program) {
       "  --version  show the version and leave\n"
       "\n"
       "Keys:\n"
-      "  arrow keys             walk; a mouse button held down walks toward the pointer\n"
-      "  walking into a barrel  pushes it; a barrel pushed into a spiked pit fills it\n"
-      "  Space or Return        on the title: start, or continue the game in progress\n"
-      "  X or Z                 on the title, with a game in progress: start over\n"
-      "  R                      in a level: start again at the last save point touched\n"
-      "  Backspace              in a level: hold to run the world back, also after a death\n"
-      "  any game key           after \"You are dead.\" or \"Level Complete.\": go on\n"
-      "  Escape                 in a level or on the end screen: back to the title;\n"
-      "                         on the title: save and leave\n"
-      "  F12                    write a screenshot, shot.bmp, while held\n"
+      "  arrow keys or W, A, S, D  walk; a mouse button held down walks toward the pointer;\n"
+      "                            on a menu or a list: choose\n"
+      "  walking into a barrel     pushes it; a barrel pushed into a spiked pit fills it\n"
+      "  Space or Return           choose on the title, a list or the pause menu\n"
+      "  X or Z                    on the title, with a game in progress: start over\n"
+      "  R                         in a level: start again at the last save point touched\n"
+      "  Backspace                 in a level: hold to run the world back, also after a death\n"
+      "  any game key              after \"You are dead.\" or \"Level Complete.\": go on\n"
+      "  Escape                    in a level: the pause menu (sound, fullscreen, keys,\n"
+      "                            levels); on a list or the end screen: back;\n"
+      "                            on the title: save and leave\n"
+      "  F1 or H                   the help: the keys and the rules of the rooms\n"
+      "  M                         sound off or back on, on any screen\n"
+      "  F11 or Alt+Enter          fill the screen, or go back to the window\n"
+      "  F12                       write a screenshot, shot.bmp, while held\n"
+      "A gamepad works too; the player's keys can be changed in the pause menu.\n"
       "\n",
       program);
 #ifdef GAME_DATA_DIR
   printf(
       "It reads its installed data ($%s names another folder), wherever it is\n"
-      "started, and keeps game.save and shot.bmp in $XDG_DATA_HOME/%s\n"
-      "(~/.local/share/%s).\n",
+      "started, and keeps game.save, progress.txt, settings.txt and shot.bmp in\n"
+      "$XDG_DATA_HOME/%s (~/.local/share/%s).\n",
       GAME_DATA_ENV, GAME_NAME, GAME_NAME);
 #else
-  printf("It reads \"data\" in the working directory and writes game.save and shot.bmp there.\n");
+  printf(
+      "It reads \"data\" in the working directory and writes game.save, progress.txt,\n"
+      "settings.txt and shot.bmp there.\n");
 #endif
   printf(
       "\n"
-      "The window is enlarged by the largest whole factor that fits the screen;\n"
-      "SDL12COMPAT_WINDOW_SCALING=N sets the factor yourself and\n"
+      "The window is enlarged by the largest whole factor that fits nine tenths\n"
+      "of the screen; SDL12COMPAT_WINDOW_SCALING=N sets the factor yourself and\n"
       "SDL12COMPAT_SCALE_METHOD=linear smooths the pixels.\n");
 }
 

@@ -8,4 +8,10 @@
 // making it afresh (to aim it at a device or a full disk); null restores that.
 void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
 
+// The pause menu opened afresh: Continue selected, nothing chosen.
+void Main_OpenPause();
+
+// The item the last run of ProcPause ended on (a PauseItem), -1 while none.
+int Main_PauseChoice();
+
 #endif

@@ -26,6 +26,7 @@ static int _height = 0;
 static long long _t_frame = 17000;           // microseconds per process step
 static const long long min_t_frame = 16000;  // least microseconds per drawn frame
 static void (*_leave)() = nullptr;           // saves when the program may stop unasked
+static int _closed = 0;                      // the player asked to close the window
 
 // Set before Draw_Init by the game's program, read by it (Draw_SetWindowIcon, Draw_SetFitDesktop).
 static const char* _icon_file = nullptr;
@@ -48,14 +49,15 @@ static void Draw_SetEnvDefault(const char* name, const char* value) {
 }
 
 // Enlarges the window, which the library scales with the picture drawn at its
-// own size, by the largest whole factor that fits the desktop; a player's own
-// factor stays as it is. Needs the video subsystem (the desktop size) and must
-// come before the video mode.
+// own size, by the largest whole factor that fits nine tenths of the desktop,
+// leaving room for a title bar and the desktop's panels; a player's own factor
+// stays as it is. Needs the video subsystem (the desktop size) and must come
+// before the video mode.
 static void Draw_FitDesktop(int width, int height) {
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
   if (!getenv("SDL12COMPAT_WINDOW_SCALING") && info && width > 0 && height > 0) {
-    int scale = info->current_w / width;
-    if (info->current_h / height < scale) scale = info->current_h / height;
+    int scale = info->current_w * 9 / 10 / width;
+    if (info->current_h * 9 / 10 / height < scale) scale = info->current_h * 9 / 10 / height;
     if (scale > 1) {
       char value[16];
       snprintf(value, sizeof value, "%d", scale);
@@ -164,8 +166,8 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
     // The pump also fills the key state that Input_Frame reads.
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) done = 1;
-      if (event.type == SDL_KEYDOWN) Input_KeyWentDown(event.key.keysym.sym);
+      Input_HandleEvent(&event);
+      if (event.type == SDL_QUIT) done = _closed = 1;
     }
     Audio_Frame();
 
@@ -191,6 +193,19 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
 
     t_frame += Time_GetTime() - time;
   }
+}
+
+int Draw_Closed() {
+  return _closed;
+}
+
+int Draw_SetFullscreen(int on) {
+  if (_screen) Host_SetFullscreen(_screen, on ? 1 : 0);
+  return Draw_IsFullscreen();
+}
+
+int Draw_IsFullscreen() {
+  return _screen ? Host_IsFullscreen(_screen) : 0;
 }
 
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {

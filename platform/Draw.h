@@ -13,10 +13,23 @@ int Draw_Init(int width, int height, const char* title, int fps);
 void Draw_SetWindowIcon(const char* filename);
 
 // With on non-zero, Draw_Init enlarges the window by the largest whole factor
-// that fits the desktop, pixels kept crisp (the picture is still drawn at the
+// that fits nine tenths of the desktop, pixels kept crisp (the picture is still drawn at the
 // size asked for), unless SDL12COMPAT_WINDOW_SCALING or SDL12COMPAT_SCALE_METHOD
 // are set by the player: each one set is kept. Call before Draw_Init.
 void Draw_SetFitDesktop(int on);
+
+// 1 once the player has asked to close the window (which ended the loop then
+// running): the program should save and leave rather than run another loop.
+int Draw_Closed();
+
+// Fills the screen with the picture (on), kept at its proportions, or puts it
+// back in its window (0); returns the state afterwards. In a web page the
+// browser decides, at the next key or touch, and the page may leave it on its
+// own (Escape), so ask Draw_IsFullscreen when it matters.
+int Draw_SetFullscreen(int on);
+
+// 1 while the picture fills the screen.
+int Draw_IsFullscreen();
 
 // Runs the frame loop until proc returns 0 or the window is closed. proc (may
 // be null) is one fixed step, with the keys sampled (Input_Frame) before it;

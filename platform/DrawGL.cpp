@@ -118,6 +118,22 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
            height - (im->y + y + im->surf->h), u1, u2);
 }
 
+void Draw_FillRect(int x, int y, int w, int h) {
+  // One white texel stretched over the rectangle: the current colour does the rest.
+  static unsigned int white = 0;
+  if (!white) {
+    SDL_Surface* texel = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0x000000FF, 0x0000FF00,
+                                              0x00FF0000, 0xFF000000);
+    if (!texel) Sys_OutOfMemory("Draw_FillRect");
+    *(Uint32*)texel->pixels = 0xFFFFFFFF;
+    white = Draw_UploadGLTexture(texel);
+    SDL_FreeSurface(texel);
+  }
+  if (w <= 0 || h <= 0) return;
+  int height = Draw_Height();
+  Gfx_Quad(white, x, height - y, x + w, height - (y + h), 0.0f, 1.0f);
+}
+
 void Draw_SetColor(float r, float g, float b, float a) {
   Gfx_SetColor(r, g, b, a);
 }

@@ -36,6 +36,10 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 // untouched) for a null or wholly transparent image, else 1.
 int Draw_GetOpaqueBox(DrawImg img, int* box);
 
+// Fills the rectangle of w by h pixels whose top-left corner is (x, y) with
+// the current colour; nothing for an empty one.
+void Draw_FillRect(int x, int y, int w, int h);
+
 // Sets the colour that multiplies everything drawn afterwards (alpha included).
 void Draw_SetColor(float r, float g, float b, float a);
 

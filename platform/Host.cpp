@@ -1,9 +1,11 @@
 // The desktop host: the window close ends the loops, the files are on the
 // disk already, and only a Windows program needs its console borrowed.
-// Depends on: Windows' console calls (on Windows only).
+// Depends on: SDL's fullscreen toggle, Windows' console calls (on Windows only).
 #include "platform/Host.h"
 
 #include <stdio.h>
+
+#include <SDL.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,3 +36,13 @@ void Host_FileMade(const char* name) {
 }
 
 void Host_Closing() {}
+
+void Host_SetFullscreen(SDL_Surface* screen, int on) {
+  // The library keeps the GL context across the toggle and scales the
+  // picture to the screen as it scales it to an enlarged window.
+  if (on != Host_IsFullscreen(screen)) SDL_WM_ToggleFullScreen(screen);
+}
+
+int Host_IsFullscreen(SDL_Surface* screen) {
+  return (screen->flags & SDL_FULLSCREEN) != 0;
+}

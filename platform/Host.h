@@ -23,6 +23,15 @@ void Host_FrameDrawn(int pausing);
 // or wrote it, and never over a copy another page made later. Nothing on a desktop.
 void Host_FileMade(const char* name);
 
+struct SDL_Surface;
+
+// Asks for the window to fill the screen (on) or not; a page asks the browser,
+// which grants it at the next key or touch.
+void Host_SetFullscreen(SDL_Surface* screen, int on);
+
+// 1 while the window fills the screen.
+int Host_IsFullscreen(SDL_Surface* screen);
+
 // Before the libraries close: a page keeps the files and shows that the game has ended.
 void Host_Closing();
 

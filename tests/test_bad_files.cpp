@@ -248,7 +248,11 @@ TEST(BadFiles, UnreadableFilesSayWhy) {
          testkit::Hold({});
          return play != 1 || game_level_reset != GameLevelReset_LevelComplete;
        },
-       "main: data/level_01.txt" + denied + "; back to the title.\n"},
+       // The finish is recorded first; this user may not write the record either.
+       "Records_Save: progress.txt.tmp: cannot create (Permission denied); progress.txt keeps "
+       "its old content.\n"
+       "main: data/level_01.txt" +
+           denied + "; back to the title.\n"},
   };
   for (const Unreadable& c : cases) {
     SCOPED_TRACE(c.what);

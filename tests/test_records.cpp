@@ -1,6 +1,6 @@
-// The record of finished levels and best times beside the save: round trips,
-// lines of other versions, damaged files, a record of more levels than the
-// game has, the best-time rule.
+// The player's two text files beside the save: the record of finished levels
+// and best times, and the settings. Round trips, lines of other versions,
+// damaged files, a record of more levels than the game has, the best-time rule.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include "game/Records.h"
+#include "game/Settings.h"
+#include "platform/Audio.h"
 #include "tests/scratch.h"
 #include "tests/testfiles.h"
 
@@ -143,6 +145,105 @@ TEST_F(Files, DamagedRecordLinesAreNamedAndSkipped) {
   EXPECT_EQ(Records_Load("dir.txt"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Records_Load: dir.txt cannot be read; no level counts as finished.\n");
+}
+
+// ---- settings ----
+
+std::string LoadSettings(const std::string& text, Settings* s) {
+  EXPECT_TRUE(WriteFile("settings.txt", text));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Settings_Load("settings.txt", s), 1);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Files, SettingsRoundTripAndDefaults) {
+  Settings s = Settings_Default();
+  s.volume = s.muted = s.fullscreen = 3;
+  EXPECT_EQ(Settings_Load("settings.txt", &s), 1) << "no file: the defaults";
+  EXPECT_EQ(s.volume, 10);
+  EXPECT_EQ(s.muted, 0);
+  EXPECT_EQ(s.fullscreen, 0);
+  s.volume = 4;
+  s.muted = 1;
+  s.fullscreen = 1;
+  ASSERT_EQ(Settings_Save("settings.txt", &s), 1);
+  Settings t = {};
+  EXPECT_EQ(LoadSettings(ReadFile("settings.txt"), &t), "");
+  EXPECT_EQ(t.volume, 4);
+  EXPECT_EQ(t.muted, 1);
+  EXPECT_EQ(t.fullscreen, 1);
+}
+
+// The player's keys by name: kept, read back, and a name no key has is damage.
+TEST_F(Files, SettingsKeepThePlayersKeys) {
+  Settings s = Settings_Default();
+  EXPECT_EQ(s.keys[InputKey_Up], Input_CodeOfName("W"));
+  s.keys[InputKey_Up] = Input_CodeOfName("I");
+  s.keys[InputKey_Mute] = 0;
+  ASSERT_EQ(Settings_Save("settings.txt", &s), 1);
+  std::string text = ReadFile("settings.txt");
+  EXPECT_NE(text.find("key up I\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("key mute none\n"), std::string::npos) << text;
+  Settings t = {};
+  EXPECT_EQ(LoadSettings(text, &t), "");
+  EXPECT_EQ(t.keys[InputKey_Up], Input_CodeOfName("I"));
+  EXPECT_EQ(t.keys[InputKey_Mute], 0);
+  EXPECT_EQ(t.keys[InputKey_Down], Input_CodeOfName("S"));
+  EXPECT_EQ(LoadSettings("key up Nonesuch\nkey sideways W\nkey left page down\n", &t),
+            "Settings_Load: settings.txt:1 is damaged; that setting keeps its default.\n"
+            "Settings_Load: settings.txt:2 is damaged; that setting keeps its default.\n");
+  EXPECT_EQ(t.keys[InputKey_Up], Input_CodeOfName("W"));
+  EXPECT_EQ(t.keys[InputKey_Left], Input_CodeOfName("Page Down"));
+}
+
+TEST_F(Files, SettingsToleratesUnknownAndMissingLines) {
+  Settings s = {};
+  EXPECT_EQ(LoadSettings("# only the volume, and a setting of a later version\n"
+                         "  colour_blind 1\n"
+                         "volume\t7  \r\n",
+                         &s),
+            "");
+  EXPECT_EQ(s.volume, 7);
+  EXPECT_EQ(s.muted, 0);
+  EXPECT_EQ(s.fullscreen, 0);
+}
+
+TEST_F(Files, DamagedSettingsGiveALineAndTheDefaults) {
+  Settings s = {};
+  std::string out = LoadSettings(
+      "volume 11\n"      // out of range
+      "mute yes\n"       // not a number
+      "fullscreen 1\n",  // fine
+      &s);
+  EXPECT_EQ(out,
+            "Settings_Load: settings.txt:1 is damaged; that setting keeps its default.\n"
+            "Settings_Load: settings.txt:2 is damaged; that setting keeps its default.\n");
+  EXPECT_EQ(s.volume, 10);
+  EXPECT_EQ(s.muted, 0);
+  EXPECT_EQ(s.fullscreen, 1);
+
+  std::string junk(3000, 'x');
+  for (size_t i = 0; i < junk.size(); i += 7) junk[i] = (char)(i & 0xFF);
+  out = LoadSettings(junk, &s);
+  EXPECT_NE(out.find("settings.txt:1 is damaged"), std::string::npos) << out;
+  EXPECT_EQ(s.volume, 10);
+  EXPECT_EQ(s.fullscreen, 0);
+}
+
+TEST_F(Files, SettingsSoundReachesTheMixer) {
+  // clang-format off
+  struct Case { int volume, muted; float master; } cases[] = {
+      {10, 0, 1.0f}, {5, 0, 0.5f}, {0, 0, 0.0f}, {10, 1, 0.0f}, {7, 0, 179 / 256.0f},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Settings s = Settings_Default();
+    s.volume = c.volume;
+    s.muted = c.muted;
+    Settings_ApplySound(&s);
+    EXPECT_EQ(Audio_GetMasterVolume(), c.master) << c.volume << " " << c.muted;
+  }
+  Audio_SetMasterVolume(1.0f);
 }
 
 }  // namespace

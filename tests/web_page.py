@@ -112,7 +112,8 @@ def view_shift(before, after):
 
 def desktop_shots(game, source, work):
     """Screenshots of the desktop game (its own F12 "shot.bmp"): the title without
-    a save, level 1.1 after Space, and the title again after Escape."""
+    a save, level 1.1 after Space, and the title again after Escape, Up and Space
+    (the pause menu's last item, Quit to title)."""
     folder = os.path.join(work, "desktop")
     os.makedirs(folder)
     shutil.copytree(os.path.join(source, "data"), os.path.join(folder, "data"))
@@ -141,7 +142,7 @@ def desktop_shots(game, source, work):
             return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True).stdout
 
         for _ in range(150):
-            ids = xdo("search", "--name", "^Game$").split()
+            ids = xdo("search", "--name", "^Dark Rooms$").split()
             if ids or proc.poll() is not None:
                 break
             time.sleep(0.1)
@@ -170,6 +171,8 @@ def desktop_shots(game, source, work):
         press("space", after=1.0)
         level = shot()
         press("Escape")
+        press("Up")
+        press("space")
         title_continue = shot()
         press("Escape")
         proc.wait(20)
@@ -323,9 +326,9 @@ def rewind_sign(shot):
 
 
 def dead_message(shot):
-    """Pixels of the red "You are dead." at (300, 300)."""
-    return sum(1 for y in range(300, 309) for x in range(300, 420)
-               if pixel(shot, x, y)[0] > 200 and max(pixel(shot, x, y)[1:]) < 60)
+    """Pixels of the light red "You are dead." centred at row 200."""
+    return sum(1 for y in range(200, 209) for x in range(268, 372)
+               if pixel(shot, x, y)[0] > 200 and 40 < max(pixel(shot, x, y)[1:]) < 90)
 
 
 def staged_death(source):
@@ -835,7 +838,12 @@ def main():
         if kept != [" :true", "ArrowRight:true"]:
             problems.append("the game's keys reach the page unhandled: %s" % kept)
 
+        # The pause menu, its last item (Quit to title), then leave from the title.
         b.tap("Escape")
+        time.sleep(0.5)
+        b.tap("ArrowUp")
+        time.sleep(0.3)
+        b.tap("Space")
         wait_screen(b, lambda s: differences(s, title_continue) == 0, 10)
         b.tap("Escape")
         ended = b.wait_for("Module.webEnded && Module.webStored > 0 && "
@@ -847,7 +855,7 @@ def main():
         first_frame(b, "after a reload")
         shot, same = wait_screen(b, lambda s: differences(s, title_continue) == 0)
         if not same:
-            problems.append("after Escape, Escape and a reload the title differs from the "
+            problems.append("after quitting to the title and a reload the title differs from the "
                             "desktop's title with Continue in %d pixels" %
                             differences(shot, title_continue))
             if args.keep:

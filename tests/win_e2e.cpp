@@ -83,12 +83,7 @@ int TextMisses(const Shot& s, const std::string& text, int x, int y, int r, int 
   return misses;
 }
 
-bool AllBlack(const Shot& s, int x, int y, int w, int h) {
-  for (int j = y; j < y + h; j++)
-    for (int i = x; i < x + w; i++)
-      if (!Near(s.At(i, j), 0, 0, 0, 4)) return false;
-  return true;
-}
+bool PauseMenu(const Shot& s);
 
 // One run of the game program in a scratch folder, with the helpers to
 // press its keys and photograph its window.
@@ -134,7 +129,7 @@ class GameRun {
   // Waits for the window to appear and points the keyboard at it.
   bool WaitWindow() {
     for (int t = 0; t < 15000; t += 100) {
-      std::string cmd = "xdotool search --name '^Game$' 2>/dev/null";
+      std::string cmd = "xdotool search --name '^Dark Rooms$' 2>/dev/null";
       FILE* p = popen(cmd.c_str(), "r");
       char line[64] = {0};
       bool found = p && fgets(line, sizeof(line), p) && atol(line) > 0;
@@ -190,6 +185,16 @@ class GameRun {
     return false;
   }
 
+  // From a level, through the pause menu (Escape, then its last item), to the title.
+  bool QuitToTitle() {
+    Press("Escape");
+    Shot s;
+    if (!WaitScreen(&s, PauseMenu)) return false;
+    Press("Up");
+    Press("Return");
+    return true;
+  }
+
   int WaitEnd(int ms = 8000) {
     int status = WaitExit(pid, ms);
     pid = -1;
@@ -206,13 +211,37 @@ class GameRun {
   }
 };
 
+// Text the screens centre on the 640-pixel window, with its first glyph at row y.
+bool Centred(const Shot& s, const std::string& text, int y, int r, int g, int b, int bg = -1) {
+  return TextMisses(s, text, (640 - 8 * (int)text.size()) / 2, y, r, g, b, bg) == 0;
+}
+
+// Item i of a menu whose first item is at row y0: the chosen one yellow
+// between two pointers, the others grey.
+bool MenuItem(const Shot& s, int y0, int i, const std::string& label, bool chosen, int bg = -1) {
+  if (chosen) return Centred(s, "\x1a " + label + " \x1b", y0 + 16 * i, 255, 255, 76, bg);
+  return Centred(s, "  " + label + "  ", y0 + 16 * i, 204, 204, 204, bg);
+}
+
+constexpr int kTitleMenu = 296;
+constexpr int kPauseMenu = 156;
+
 bool TitleStart(const Shot& s) {
-  return TextMisses(s, "Press [Space] to Start.", 300, 300, 255, 255, 255, 0) == 0;
+  return MenuItem(s, kTitleMenu, 0, "Start", true, 0) &&
+         MenuItem(s, kTitleMenu, 1, "Help", false, 0);
 }
 
 bool TitleContinue(const Shot& s) {
-  return TextMisses(s, "Press [Space] to Continue.", 300, 300, 255, 255, 255, 0) == 0 &&
-         TextMisses(s, "Press [X] to Start.", 300, 316, 255, 255, 255, 0) == 0;
+  return MenuItem(s, kTitleMenu, 0, "Continue", true, 0) &&
+         MenuItem(s, kTitleMenu, 1, "New game", false, 0);
+}
+
+bool PauseMenu(const Shot& s) {
+  return Centred(s, "Paused", 132, 255, 255, 76);
+}
+
+bool HelpScreen(const Shot& s) {
+  return Centred(s, "How to play", 20, 255, 255, 76, 0);
 }
 
 bool LevelLabel(const Shot& s, const std::string& label) {
@@ -305,7 +334,11 @@ TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
     int lit = 0;
     EXPECT_EQ(PictureMisses(s, dir + "/data/logo.bmp", &lit), 0);
     EXPECT_GT(lit, 100) << "the logo shows nothing";
-    EXPECT_TRUE(AllBlack(s, 300, 316, 8 * 19, 8)) << "Start over offered with no game";
+    EXPECT_TRUE(MenuItem(s, kTitleMenu, 1, "Help", false)) << "New game offered with no game";
+    // The keys, in two quiet lines.
+    EXPECT_TRUE(Centred(s, "Walk: arrows or WASD   R: start again", 396, 153, 153, 153, 0));
+    EXPECT_TRUE(Centred(s, "Esc: pause   F1: help   M: sound on/off   F11: fullscreen", 410, 153,
+                        153, 153, 0));
 
     run.Press("x");  // no game in progress: the action keys do nothing
     ASSERT_TRUE(run.WaitScreen(&s, TitleStart, 400));
@@ -347,7 +380,7 @@ TEST_F(EndToEnd, StartPlayLeaveAndContinue) {
     }
     EXPECT_GT(moved, 0) << "no arrow key moved the view";
 
-    run.Press("Escape");
+    ASSERT_TRUE(run.QuitToTitle()) << "Escape in a level shows no pause menu";
     ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "title after a game lacks Continue";
     run.Press("Escape");
     EXPECT_EQ(run.WaitEnd(), 0);
@@ -399,7 +432,7 @@ TEST_F(EndToEnd, EndPointShowsTheEndScreenAndContinueReturnsThere) {
 }
 
 bool DeathMessage(const Shot& s) {
-  return TextMisses(s, "You are dead.", 300, 300, 255, 0, 0) == 0;
+  return Centred(s, "You are dead.", 200, 255, 64, 64);
 }
 
 // R on the title does nothing; in play it builds the level again at the save
@@ -457,6 +490,8 @@ TEST_F(EndToEnd, RestartKeyRebuildsAtTheLastSavePoint) {
 
   run.Press("Down", 600);  // into the pit under save point 2
   ASSERT_TRUE(run.WaitScreen(&s, DeathMessage));
+  EXPECT_TRUE(Centred(s, "You fell onto the spikes.", 214, 255, 255, 255)) << "no cause";
+  EXPECT_TRUE(Centred(s, "Press Space to start again at save point 2.", 228, 178, 178, 178));
   run.Press("r");
   Sleep(500);
   ASSERT_TRUE(run.Screenshot(&s));
@@ -465,7 +500,7 @@ TEST_F(EndToEnd, RestartKeyRebuildsAtTheLastSavePoint) {
   ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) {
     return !DeathMessage(t) && LevelLabel(t, "Level: 1.2");
   })) << "Space did not rebuild after the death";
-  run.Press("Escape");
+  ASSERT_TRUE(run.QuitToTitle());
   ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
   run.Press("Escape");
   EXPECT_EQ(run.WaitEnd(), 0);
@@ -517,12 +552,12 @@ TEST_F(EndToEnd, BackspaceRunsTimeBackAndPlayGoesOnFromThere) {
 
   run.Press("Down", 800);  // into the pit
   ASSERT_TRUE(run.WaitScreen(&s, DeathMessage));
-  EXPECT_EQ(TextMisses(s, "Backspace: rewind", 300, 316, 178, 204, 255), 0);
+  EXPECT_TRUE(Centred(s, "Backspace: rewind", 242, 178, 204, 255));  // the message's last line
   run.Press("BackSpace");
   ASSERT_TRUE(run.Screenshot(&s));
   EXPECT_FALSE(DeathMessage(s)) << "Backspace did not go back to before the death";
   EXPECT_TRUE(LevelLabel(s, "Level: 1.1"));
-  run.Press("Escape");
+  ASSERT_TRUE(run.QuitToTitle());
   ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
   run.Press("Escape");
   EXPECT_EQ(run.WaitEnd(), 0);
@@ -536,7 +571,7 @@ TEST_F(EndToEnd, DebugArgumentReportsProfilingAfterAGameLoop) {
   ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
   run.Press("Return");
   ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
-  run.Press("Escape");
+  ASSERT_TRUE(run.QuitToTitle());
   ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
   run.Press("Escape");
   EXPECT_EQ(run.WaitEnd(), 0);
@@ -603,16 +638,17 @@ long NotBlownUp(const Shot& window, const Shot& picture, int k) {
   return misses;
 }
 
-// A desktop of 1600 by 1200: twice the game's window fits, three times does not.
+// A desktop of 1920 by 1440: three times the game's window would be exactly
+// its height, leaving nothing for a title bar or a panel; twice leaves room.
 class WindowFit : public EndToEnd {
  protected:
-  const char* Screen() override { return "1600x1200x24"; }
+  const char* Screen() override { return "1920x1440x24"; }
 };
 
 TEST_F(WindowFit, WholeScaleThatFitsUnlessThePlayerChoseOne) {
   // clang-format off
   struct Case { const char* env; int w, h; bool crisp; } cases[] = {
-      {"", 1280, 960, true},                             // ours: 2 times, nearest
+      {"", 1280, 960, true},                             // ours: 2 times, nearest, room to spare
       {"SDL12COMPAT_WINDOW_SCALING=1", 640, 480, true},  // the player's plain window
       {"SDL12COMPAT_SCALE_METHOD=linear", 1280, 960, false},  // the player's smoothing
   };
@@ -693,7 +729,7 @@ TEST_F(EndToEnd, InstalledProgramReadsItsDataAndSavesInThePlayersFolder) {
     EXPECT_GT(lit, 100) << "the logo shows nothing";
     run.Press("space");
     ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
-    run.Press("Escape");
+    ASSERT_TRUE(run.QuitToTitle());
     ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
     run.Press("Escape");
     EXPECT_EQ(run.WaitEnd(), 0);
@@ -717,13 +753,289 @@ TEST_F(EndToEnd, InstalledProgramReadsItsDataAndSavesInThePlayersFolder) {
     run.Press("space");
     EXPECT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 6.2"); }))
         << run.Output();
-    run.Press("Escape");
+    ASSERT_TRUE(run.QuitToTitle());
     ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
     run.Press("Escape");
     EXPECT_EQ(run.WaitEnd(), 0);
     EXPECT_EQ(ReadFile(user + "/game.save"), std::string("\5\0\0\0\2\0\0\0", 8));
   }
   EXPECT_EQ(Listing(cwd), before) << "the starting folder changed";
+}
+
+// F1 or H opens the help, on the title and in a level, and Escape, Space or
+// the help key goes back where it was opened.
+TEST_F(EndToEnd, HelpFromTheTitleAndFromALevel) {
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("F1");
+  ASSERT_TRUE(run.WaitScreen(&s, HelpScreen)) << "F1 on the title shows no help";
+  EXPECT_TRUE(TextMisses(s, "Barrels: walk into one to push it, straight on.", 72, 148, 255, 255,
+                         255, 0) == 0);
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart)) << "Escape did not leave the help";
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  run.Press("h");
+  ASSERT_TRUE(run.WaitScreen(&s, HelpScreen)) << "H in a level shows no help";
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  ASSERT_TRUE(run.QuitToTitle());
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+}
+
+// Space pressed and released within one frame: the press is not lost.
+TEST_F(EndToEnd, ATapShorterThanAFrameStartsTheGame) {
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  // Both events in one request: the game takes them in the same frame.
+  GameRun::Xdo("key --delay 0 space");
+  ASSERT_TRUE(run.WaitScreen(
+      &s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }, 5000))
+      << "the tap was lost";
+  ASSERT_TRUE(run.QuitToTitle());
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+}
+
+// Asks the game's window to close, as a window manager does for its close button.
+bool AskToClose(const std::string& display, long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = (Window)window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(d, (Window)window, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+  return ok != 0;
+}
+
+// One close request quits from a level, the pause menu or the help, and the
+// progress is saved as when leaving from the title.
+TEST_F(EndToEnd, OneCloseRequestQuitsAndSaves) {
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("12 3\n# # # # # # # # # # # # \n# S1. . S2. . . . . E # \n# # # # # # # # # # # # \n", f);
+  fclose(f);
+  for (const char* where : {"level", "pause", "help"}) {
+    SCOPED_TRACE(where);
+    remove((dir + "/game.save").c_str());
+    GameRun run(dir);
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+    run.Press("space");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+    run.Press("Right", 900);  // onto save point 2
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.2"); }));
+    if (std::string(where) == "pause") {
+      run.Press("Escape");
+      ASSERT_TRUE(run.WaitScreen(&s, PauseMenu));
+    } else if (std::string(where) == "help") {
+      run.Press("F1");
+      ASSERT_TRUE(run.WaitScreen(&s, HelpScreen));
+    }
+    ASSERT_TRUE(AskToClose(x.display, run.window));
+    EXPECT_EQ(run.WaitEnd(), 0) << "still running after one close request";
+    EXPECT_EQ(ReadFile(dir + "/game.save"), std::string("\0\0\0\0\2\0\0\0", 8));
+  }
+}
+
+// Peak of the samples of a 16-bit stereo file from byte `from` to its end.
+int PeakFrom(const std::string& path, size_t from, size_t* size) {
+  std::string b = ReadFile(path);
+  *size = b.size();
+  int peak = 0;
+  for (size_t i = from & ~(size_t)1; i + 1 < b.size(); i += 2) {
+    int v = (int16_t)((unsigned char)b[i] | ((unsigned char)b[i + 1] << 8));
+    if (abs(v) > peak) peak = abs(v);
+  }
+  return peak;
+}
+
+// The mixer's output through the disk driver while a shooter beside the
+// player fires once a second: Escape, the Sound item and M change what comes
+// out, and the volume is kept for the next run.
+TEST_F(EndToEnd, SoundVolumeAndMuteReachTheMixer) {
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("6 4\n# # # # # # \n# S1. . E # \n# . . . . # \n# # A # # # \n", f);  // fires up, beside
+  fclose(f);
+  std::string wav = dir + "/mix.raw";
+  GameRun run(dir);
+  run.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + wav};
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  size_t at = 0;
+  // The loudest sample of 2.5 seconds of play: two shots or more.
+  auto listen = [&]() {
+    PeakFrom(wav, 0, &at);
+    Sleep(2500);
+    size_t end;
+    return PeakFrom(wav, at, &end);
+  };
+  int full = listen();
+  ASSERT_GT(full, 1000) << "the shooter is not heard";
+
+  run.Press("Escape");
+  ASSERT_TRUE(run.WaitScreen(&s, PauseMenu));
+  run.Press("Down");
+  run.Press("Down");
+  for (int i = 0; i < 5; i++) run.Press("Left");  // volume 10 to 5
+  ASSERT_TRUE(run.WaitScreen(
+      &s, [](const Shot& t) { return MenuItem(t, kPauseMenu, 2, "Sound: 5", true); }));
+  run.Press("Escape");
+  int half = listen();
+  EXPECT_NEAR(half, full / 2, full / 20) << "volume 5 of 10";
+
+  run.Press("m");
+  int muted = listen();
+  EXPECT_EQ(muted, 0) << "M did not mute";
+  run.Press("m");
+  int back = listen();
+  EXPECT_NEAR(back, half, full / 20) << "M again did not bring the sound back";
+
+  ASSERT_TRUE(run.QuitToTitle());
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+  std::string settings = ReadFile(dir + "/settings.txt");
+  EXPECT_NE(settings.find("volume 5\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("mute 0\n"), std::string::npos) << settings;
+}
+
+// Levels finished are listed after the program starts again, and one can be
+// played from its start; its best time is shown there.
+TEST_F(EndToEnd, AFinishedLevelIsInTheListAfterARestartAndCanBePlayed) {
+  FILE* f = fopen((dir + "/data/level_00.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("5 3 Short Walk\n# # # # # \n# S1. E # \n# # # # # \n", f);
+  fclose(f);
+  {
+    GameRun run(dir);
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+    EXPECT_FALSE(MenuItem(s, kTitleMenu, 1, "Levels", false)) << "nothing finished yet";
+    run.Press("space");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+    run.Press("Right", 800);
+    ASSERT_TRUE(run.WaitScreen(
+        &s, [](const Shot& t) { return Centred(t, "Level Complete.", 200, 255, 255, 51); }));
+    EXPECT_TRUE(TextMisses(s, "Time: ", (640 - 8 * 12) / 2, 214, 255, 255, 255) == 0 ||
+                TextMisses(s, "Time: ", (640 - 8 * 13) / 2, 214, 255, 255, 255) == 0)
+        << "no time on the message";
+    ASSERT_TRUE(run.QuitToTitle());
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue));
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+  }
+  std::string record = ReadFile(dir + "/progress.txt");
+  ASSERT_NE(record.find("finished 0 "), std::string::npos) << record;
+  {
+    GameRun run(dir);
+    ASSERT_TRUE(run.Start({}));
+    ASSERT_TRUE(run.WaitWindow()) << run.Output();
+    Shot s;
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) {
+      return TitleContinue(t) && MenuItem(t, kTitleMenu, 2, "Levels", false, 0);
+    })) << "no Levels on the title";
+    run.Press("Down");
+    run.Press("Down");
+    run.Press("Return");
+    ASSERT_TRUE(
+        run.WaitScreen(&s, [](const Shot& t) { return Centred(t, "Levels", 16, 255, 255, 76); }));
+    EXPECT_EQ(TextMisses(s, "\x1a [x]   1  Short Walk", 40, 54, 255, 255, 76), 0)
+        << "level 1 not finished";
+    EXPECT_EQ(TextMisses(s, "  [ ]   2", 40, 68, 115, 115, 115), 0) << "level 2 finished";
+    run.Press("Return");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }))
+        << "the level chosen is not played";
+    run.Press("Right", 800);
+    ASSERT_TRUE(run.WaitScreen(
+        &s, [](const Shot& t) { return Centred(t, "Level Complete.", 200, 255, 255, 51); }));
+    run.Press("space");
+    ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) {
+      return Centred(t, "Levels", 16, 255, 255, 76);
+    })) << "a level played again ends on the list";
+    run.Press("Escape");
+    ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "the game in progress was lost";
+    run.Press("Escape");
+    EXPECT_EQ(run.WaitEnd(), 0);
+    // The game in progress is still the one the first run left: level 2.
+    EXPECT_EQ(ReadFile(dir + "/game.save"), std::string("\1\0\0\0\1\0\0\0", 8));
+  }
+}
+
+// F11 and Alt+Enter ask for the whole screen and give the window back, as the
+// pause menu shows and the settings file keeps for the next run. (With no
+// window manager on the test's X server, the window keeps its size.)
+TEST_F(EndToEnd, F11AndAltEnterToggleFullscreenAndTheChoiceIsKept) {
+  auto setting = [&](const char* line) {
+    for (int t = 0; t < 5000; t += 100) {
+      if (ReadFile(dir + "/settings.txt").find(line) != std::string::npos) return true;
+      Sleep(100);
+    }
+    return false;
+  };
+  auto shown = [](const char* state) {
+    return [state](const Shot& t) {
+      return MenuItem(t, kPauseMenu, 3, std::string("Fullscreen: ") + state, false);
+    };
+  };
+  GameRun run(dir);
+  ASSERT_TRUE(run.Start({}));
+  ASSERT_TRUE(run.WaitWindow()) << run.Output();
+  Shot s;
+  ASSERT_TRUE(run.WaitScreen(&s, TitleStart));
+  run.Press("F11");
+  EXPECT_TRUE(setting("fullscreen 1\n")) << "F11 on the title";
+  run.Press("F11");
+  EXPECT_TRUE(setting("fullscreen 0\n")) << "F11 again";
+  run.Press("space");
+  ASSERT_TRUE(run.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  GameRun::Xdo("keydown Alt_L");
+  run.Press("Return");
+  GameRun::Xdo("keyup Alt_L");
+  EXPECT_TRUE(setting("fullscreen 1\n")) << "Alt+Enter in a level";
+  run.Press("Escape");
+  EXPECT_TRUE(run.WaitScreen(&s, shown("on"))) << "the pause menu does not say so";
+  ASSERT_TRUE(PauseMenu(s));
+  run.Press("Up");
+  run.Press("Return");
+  ASSERT_TRUE(run.WaitScreen(&s, TitleContinue)) << "Alt+Enter was also taken for Return";
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitEnd(), 0);
+
+  GameRun again(dir);
+  ASSERT_TRUE(again.Start({}));
+  ASSERT_TRUE(again.WaitWindow()) << again.Output();
+  ASSERT_TRUE(again.WaitScreen(&s, TitleContinue));
+  again.Press("space");
+  ASSERT_TRUE(again.WaitScreen(&s, [](const Shot& t) { return LevelLabel(t, "Level: 1.1"); }));
+  again.Press("Escape");
+  EXPECT_TRUE(again.WaitScreen(&s, shown("on"))) << "the next run starts in a window";
+  again.Press("Escape");
+  ASSERT_TRUE(again.QuitToTitle());
+  again.Press("Escape");
+  EXPECT_EQ(again.WaitEnd(), 0);
 }
 
 }  // namespace

@@ -165,8 +165,11 @@ TEST(CatalogueArt, LevelLabelOfAnySavedLevel) {
     DrawGame();
     std::vector<unsigned char> drawn = LabelStrip();
     Draw_Clean(0, 0, 0);
-    Draw_SetColor(0, 0, 0, 0.5f);
-    Draw_DrawText(font, c.label, 17, 17);
+    // A dark outline all round, so that the label reads on any floor.
+    Draw_SetColor(0, 0, 0, 0.8f);
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++)
+        if (dx || dy) Draw_DrawText(font, c.label, 16 + dx, 16 + dy);
     Draw_SetColor(1, 1, 1, 1);
     Draw_DrawText(font, c.label, 16, 16);
     std::vector<unsigned char> want = LabelStrip();

@@ -100,10 +100,13 @@ EOS
   ! grep -q 'Failure' "$2" || { cat "$2"; fail "the installed game misses files"; }
 }
 
-# First start: a picture of the title (F12), a game begun, left to the title, left.
+# First start: a picture of the title (F12), a game begun, left to the title
+# (Escape, then the pause menu's last item, Quit to title), left.
 # Keys are held for a few frames, as a player presses them.
+# Each ends with ";", so that presses put one after another stay commands of their own.
 press() { echo "xdotool keydown $1; sleep 0.2; xdotool keyup $1; sleep ${2:-0.5};"; }
-play "$(press F12) $(press space 1.5) $(press Escape) $(press Escape 0)" "$tmp/out1.txt"
+to_title="$(press Escape) $(press Up) $(press space)"
+play "$(press F12) $(press space 1.5) $to_title $(press Escape 0)" "$tmp/out1.txt"
 [ -f "$user/game.save" ] || fail "no game.save in $user"
 [ -f "$user/shot.bmp" ] || fail "no shot.bmp in $user"
 [ "$(od -An -tx1 "$user/game.save" | tr -d ' \n')" = 0000000001000000 ] ||
@@ -118,7 +121,7 @@ differ=$(compare -metric AE -fuzz 2% "$tmp/shown.png" "$tmp/logo.png" null: 2>&1
 # the installed data has): Continue (Space) enters it there, so that leaving
 # saves the same place; a new game would save level 1, point 1.
 printf '\005\000\000\000\002\000\000\000' >"$user/game.save"
-play "$(press space 1.5) $(press Escape) $(press Escape 0)" "$tmp/out2.txt"
+play "$(press space 1.5) $to_title $(press Escape 0)" "$tmp/out2.txt"
 ! grep -q 'nothing to continue' "$tmp/out2.txt" || { cat "$tmp/out2.txt"; fail "no Continue"; }
 [ "$(od -An -tx1 "$user/game.save" | tr -d ' \n')" = 0500000002000000 ] ||
   fail "Continue did not enter level 6 at save point 2: game.save $(od -An -tx1 "$user/game.save")"

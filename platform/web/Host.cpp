@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 static void (*_leaving)() = nullptr;
 static int _stored = 0;  // IndexedDB reachable at start
@@ -215,4 +216,27 @@ void Host_Closing() {
     Web_WaitStored();
   }
   Web_End(_stored);
+}
+
+void Host_SetFullscreen(SDL_Surface* screen, int on) {
+  (void)screen;
+  if (on == Host_IsFullscreen(screen)) return;
+  if (!on) {
+    emscripten_exit_fullscreen();
+    return;
+  }
+  // A page may fill the screen only inside a key or touch handler: the
+  // request waits for the next one (the release of the key that asked).
+  EmscriptenFullscreenStrategy how = {};
+  how.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
+  how.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
+  how.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_NEAREST;
+  emscripten_request_fullscreen_strategy("#game", 1, &how);
+}
+
+int Host_IsFullscreen(SDL_Surface* screen) {
+  (void)screen;
+  EmscriptenFullscreenChangeEvent status = {};
+  return emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS &&
+         status.isFullscreen;
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the fuzz harnesses with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs each for $1 seconds
-# (default 60), all at once: bitmap, wave, level and save, the solver on level
-# files (solve), and the level
+# (default 60), all at once: bitmap, wave, level, save, records (the record
+# of finished levels and the settings), the solver on level files (solve),
+# and the level
 # harness a second time as level_large, on inputs up to 1 MB from seeds of
 # the widest rows and a 256 by 256 level. No input may take 1 s or 256 MB (ASan keeps
 # 32 MB of freed memory in quarantine, not its default 256, to fit that limit).
@@ -13,14 +14,14 @@
 # Long runs, e.g. ten million inputs each:
 #   FUZZ_RUNS=10000000 nice -n 10 sh tests/fuzz/run.sh 7200
 # Logs: build-fuzz/fuzz_<name>.log. FUZZ_NAMES picks runs (default all
-# six), FUZZ_BUILD the build folder (default build-fuzz), FUZZ_FLAGS adds
+# seven), FUZZ_BUILD the build folder (default build-fuzz), FUZZ_FLAGS adds
 # libFuzzer flags (e.g. "-fork=2 -ignore_timeouts=1" on a busy machine, where a
 # stall can pass for a timeout: each one found is kept and replayed after).
 set -e
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 dir="$(pwd)/${FUZZ_BUILD:-build-fuzz}"  # absolute: the harnesses work in a scratch folder
-names=${FUZZ_NAMES:-bitmap wave level level_large save solve}
+names=${FUZZ_NAMES:-bitmap wave level level_large save solve records}
 
 # The harness a run uses: level_large is the level harness on larger inputs.
 harness() {
@@ -52,13 +53,14 @@ seed level data/level_*.txt tests/fuzz/seeds/level/*
 seed level_large data/level_*.txt tests/fuzz/seeds/level/*
 seed save tests/fuzz/seeds/save/*
 seed solve data/level_*.txt tests/solver/*.txt
+seed records tests/fuzz/seeds/records/*
 
 # Largest input per run: room for a small image or sound, a small level, a
 # save and more; level_large up to 1 MB, past the 512 by 512 cells a level holds.
 limit() {
   case $1 in
     bitmap) echo 32768 ;; wave) echo 16384 ;; level) echo 8192 ;; level_large) echo 1048576 ;;
-    save) echo 64 ;; solve) echo 8192 ;;
+    save) echo 64 ;; solve) echo 8192 ;; records) echo 4096 ;;
   esac
 }
 
