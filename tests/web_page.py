@@ -325,6 +325,17 @@ def rewind_sign(shot):
     return sum(1 for y in range(32, 40) for x in range(16, 120) if max(pixel(shot, x, y)) > 120)
 
 
+def quit_to_title(page):
+    """From a level: Escape opens the pause menu, Up wraps to its last item,
+    Quit to title, and Space takes it."""
+    page.tap("Escape")
+    time.sleep(0.5)
+    page.tap("ArrowUp")
+    time.sleep(0.3)
+    page.tap("Space")
+    time.sleep(0.5)
+
+
 def dead_message(shot):
     """Pixels of the light red "You are dead." centred at row 200."""
     return sum(1 for y in range(200, 209) for x in range(268, 372)
@@ -352,8 +363,8 @@ def staged_death(source):
 
 
 def level_complete(shot):
-    """Pixels of the yellow "Level Complete." at (300, 300)."""
-    return sum(1 for y in range(300, 309) for x in range(300, 420)
+    """Pixels of the yellow "Level Complete." centred at row 200."""
+    return sum(1 for y in range(198, 210) for x in range(250, 390)
                if min(pixel(shot, x, y)[:2]) > 200 and pixel(shot, x, y)[2] < 60)
 
 
@@ -399,8 +410,7 @@ def save_checks(chromium, source, url, title_continue, problems, browsers):
                         "saves nothing)")
     b.tap("Space")
     time.sleep(1.0)
-    b.tap("Escape")
-    time.sleep(0.5)
+    quit_to_title(b)
     b.tap("Escape")
     b.wait_for("Module.webEnded && Module.webStored > 0", 10, "the ended page")
     stored = b.eval(STORED_SAVE, True)
@@ -454,8 +464,7 @@ def save_checks(chromium, source, url, title_continue, problems, browsers):
         return
     p.tap("Space")  # level 3
     time.sleep(1.0)
-    p.tap("Escape")
-    time.sleep(0.5)
+    quit_to_title(p)
     p.tap("Escape")
     p.wait_for("Module.webEnded && Module.webStored > 0", 10, "the ended page")
     if p.eval(STORED_SAVE, True) != [2, 0, 0, 0, 1, 0, 0, 0]:
