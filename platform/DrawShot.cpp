@@ -74,6 +74,7 @@ int Draw_SaveScreenshoot(const char* filename) {
       unsigned char t = p[0];
       p[0] = p[2];
       p[2] = t;
+      p[3] = 255;  // blending leaves alpha in the back buffer; the screen shows none
     }
   }
   // Encoded in memory, then written as the save is: a full disk or a stop

@@ -97,6 +97,30 @@ TEST_F(Screenshot, HoldsTheFrameShownLastUpright) {
   SDL_FreeSurface(back);
 }
 
+// A see-through panel leaves alpha below one in the back buffer, which the
+// screen ignores: the shot must be as opaque as what the player saw.
+TEST_F(Screenshot, IsOpaqueWhereTranslucentPanelsWereDrawn) {
+  DrawImg pattern = Image("shot_pattern3.bmp", Pattern);
+  ASSERT_NE(pattern, nullptr);
+  Draw_Clean(0, 0, 0);
+  Draw_DrawImg(pattern, 0, 0);
+  Draw_SetColor(0, 0, 0, 0.45f);
+  Draw_FillRect(0, 0, kWidth, kHeight);
+  Draw_SetColor(1, 1, 1, 1);
+  SDL_GL_SwapBuffers();
+  std::string path = ScratchPath("shot_panel.bmp");
+  unlink(path.c_str());
+  ASSERT_EQ(Draw_SaveScreenshoot(path.c_str()), 1);
+  SDL_Surface* back = Draw_LoadSurface(path.c_str());
+  ASSERT_NE(back, nullptr);
+  int see_through = 0;
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      see_through += ((const uint8_t*)back->pixels)[y * back->pitch + x * 4 + 3] != 255;
+  SDL_FreeSurface(back);
+  EXPECT_EQ(see_through, 0);
+}
+
 // Draws the pattern, or one colour, as the frame a shot reads back.
 static void ShowFrame(DrawImg img) {
   Draw_Clean(0, 0, 0);
