@@ -196,6 +196,7 @@ static void Main_SaveSettings() {
 void Main_ToggleMute() {
   _settings.muted = !_settings.muted;
   Settings_ApplySound(&_settings);
+  Host_SoundMuted(_settings.muted);
   Main_SaveSettings();
 }
 
@@ -208,6 +209,7 @@ void Main_SetVolume(int volume) {
   _settings.volume = volume < 0 ? 0 : volume > 10 ? 10 : volume;
   _settings.muted = 0;  // choosing a volume is asking to hear it
   Settings_ApplySound(&_settings);
+  Host_SoundMuted(_settings.muted);
   Main_SaveSettings();
   Main_VolumeSample();
 }
@@ -1064,6 +1066,7 @@ int Main_Run(int argc, char** argv) {
   }
   Settings_Load(_settings_name, &_settings);
   Settings_ApplySound(&_settings);
+  Host_SoundMuted(_settings.muted);
   Settings_ApplyKeys(&_settings);
   if (_settings.fullscreen) Draw_SetFullscreen(1);
   img_logo = Draw_LoadImage("data/logo.bmp");

@@ -37,6 +37,10 @@ void Host_FileMade(const char* name) {
 
 void Host_Closing() {}
 
+void Host_SoundMuted(int muted) {
+  (void)muted;
+}
+
 void Host_SetFullscreen(SDL_Surface* screen, int on) {
   // The library keeps the GL context across the toggle and scales the
   // picture to the screen as it scales it to an enlarged window.

@@ -32,6 +32,10 @@ void Host_SetFullscreen(SDL_Surface* screen, int on);
 // 1 while the window fills the screen.
 int Host_IsFullscreen(SDL_Surface* screen);
 
+// The game's sound is now off (muted 1) or on (0): a page shows it on its
+// sound button, whose press is the game's mute key. Nothing on a desktop.
+void Host_SoundMuted(int muted);
+
 // Before the libraries close: a page keeps the files and shows that the game has ended.
 void Host_Closing();
 

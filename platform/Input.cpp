@@ -255,6 +255,10 @@ void Input_Frame() {
   memset(_latched_key, 0, sizeof _latched_key);
 }
 
+void Input_Tap(InputKey key) {
+  if (key >= 0 && key < InputKey_Max) _latched_key[key] = 1;
+}
+
 void Input_SetKey(InputKey key, int status) {
   if (key < 0 || key >= InputKey_Max) return;
   if (!status)

@@ -105,6 +105,10 @@ const char* Input_CodeName(int code);
 // The code of a name Input_CodeName gives, any case; 0 when none has it.
 int Input_CodeOfName(const char* name);
 
+// Counts the logical key as pressed at the next sample, as a tap between two
+// samples would: a button outside the window (a page's) asks for its key so.
+void Input_Tap(InputKey key);
+
 // The physical key pressed last since the previous call (or since start), 0
 // when none: for asking the player for a key.
 int Input_TakePressedCode();

@@ -194,16 +194,16 @@ class Browser:
             time.sleep(0.05)
 
     def key(self, name, down=True):
-        """Presses (down) or releases a key: "Space", "Escape" or an arrow's name."""
+        """Presses (down) or releases a key: "Space", "Escape", "m" or an arrow's name."""
         codes = {"Space": (" ", "Space", 32), "Escape": ("Escape", "Escape", 27),
                  "ArrowUp": ("ArrowUp", "ArrowUp", 38), "ArrowDown": ("ArrowDown", "ArrowDown", 40),
                  "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37),
-                 "ArrowRight": ("ArrowRight", "ArrowRight", 39)}
+                 "ArrowRight": ("ArrowRight", "ArrowRight", 39), "m": ("m", "KeyM", 77)}
         key, code, vk = codes[name]
         params = dict(type="keyDown" if down else "keyUp", key=key, code=code,
                       windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
-        if down and key == " ":
-            params["text"] = " "
+        if down and len(key) == 1:
+            params["text"] = key
         self.call("Input.dispatchKeyEvent", **params)
 
     def tap(self, name, hold=0.1):

@@ -823,6 +823,18 @@ def main():
             problems.append("the game's canvas does not have the keyboard after loading")
         fps_title = frame_rate(b)
 
+        # The page's sound button is the game's mute: pressed, the game mutes and
+        # the button says so; the game's M key lets the sound on again, and the
+        # button follows.
+        pressed = "document.getElementById('mute').getAttribute('aria-pressed') === "
+        b.eval("document.getElementById('mute').click()")
+        try:
+            b.wait_for(pressed + "'true'", 5, "the sound button pressed")
+            b.tap("m")
+            b.wait_for(pressed + "'false'", 5, "the sound button let go by M")
+        except TimeoutError as e:
+            problems.append("the sound button and the game's mute disagree: %s" % e)
+
         b.eval("window.__kept = []; window.addEventListener('keydown', "
                "function (e) { __kept.push(e.key + ':' + e.defaultPrevented); })")
         b.tap("Space")

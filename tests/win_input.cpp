@@ -165,6 +165,16 @@ TEST_F(RealInput, ATapBetweenTwoSamplesCountsOnce) {
     Input_Frame();
     EXPECT_EQ(Input_GetKey(k), InputKey_Released) << sym;
   }
+  // A button outside the window taps a logical key the same way, even with
+  // no physical key bound to it.
+  int m = Input_GetBinding(InputKey_Mute);
+  Input_Bind(InputKey_Mute, 0);
+  Input_Tap(InputKey_Mute);
+  Input_Frame();
+  EXPECT_EQ(Input_GetKey(InputKey_Mute), InputKey_Pressed);
+  Input_Frame();
+  EXPECT_EQ(Input_GetKey(InputKey_Mute), InputKey_Released);
+  Input_Bind(InputKey_Mute, m);
   // The recorded input of the feed knows nothing of taps in between.
   SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_SPACE);
   Input_HandleEvent(&down);

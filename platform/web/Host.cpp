@@ -3,13 +3,16 @@
 // over newer, the page's hide and close events, the page shown when the
 // program ends, and a turn for the page after every frame.
 // Depends on: emscripten (its file system with IDBFS, JavaScript calls, its
-// sleep), the page in web/ (Module.gameFrame, Module.gameEnded).
+// sleep), the page in web/ (Module.gameFrame, Module.gameEnded,
+// Module.showMuted), Input for the page's sound button.
 #include "platform/Host.h"
 
 #include <stdio.h>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include "platform/Input.h"
 
 static void (*_leaving)() = nullptr;
 static int _stored = 0;  // IndexedDB reachable at start
@@ -163,6 +166,10 @@ EM_JS(void, Web_Listen, (), {
   window.addEventListener('pagehide', leaving);
 });
 
+EM_JS(void, Web_ShowMuted, (int muted), {
+  if (Module.showMuted) Module.showMuted(muted);
+});
+
 EM_JS(void, Web_Frame, (), {
   if (Module.gameFrame) Module.gameFrame();
 });
@@ -172,6 +179,16 @@ EM_JS(void, Web_End, (int kept), {
   if (Module.gameEnded) Module.gameEnded(kept && !Module.webStoreFailed);
 });
 // clang-format on
+
+void Host_SoundMuted(int muted) {
+  Web_ShowMuted(muted);
+}
+
+// The page's sound button: the game's own mute, whatever key the player gave it,
+// so the button, the key and settings.txt never disagree.
+extern "C" EMSCRIPTEN_KEEPALIVE void Web_TapMute() {
+  Input_Tap(InputKey_Mute);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void Web_PageLeaving() {
   // Called from the page's event while the frame loop sleeps: the game writes
