@@ -9,6 +9,7 @@
 // visit by this one only as far as it knows them.
 #include "game/Records.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,24 +95,20 @@ void Records_Reset() {
 
 int Records_Load(const char* fname) {
   Records_Reset();
-  FILE* f = fopen(fname, "rb");
-  if (!f) return 1;  // never written: nothing finished yet
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0 && (long)text.size() <= kMaxFileBytes)
-    text.append(buf, got);
-  int failed = ferror(f);
-  fclose(f);
-  if (failed) {
-    printf("Records_Load: %s cannot be read; no level counts as finished.\n", fname);
+  SysText read = Sys_ReadText(fname, (size_t)kMaxFileBytes);
+  if (!read.data) {
+    if (read.err == ENOENT) return 1;  // never written: nothing finished yet
+    printf(
+        "Records_Load: %s cannot be read (%s); no level counts as finished, and %s is kept "
+        "until the next save.\n",
+        fname, strerror(read.err), fname);
     return 0;
   }
-  if ((long)text.size() > kMaxFileBytes) {
+  if (read.cut)
     printf("Records_Load: %s holds more than %ld bytes; only the first %ld are read.\n", fname,
            kMaxFileBytes, kMaxFileBytes);
-    text.resize((size_t)kMaxFileBytes);
-  }
+  std::string text(read.data, read.len);
+  free(read.data);
   int line_no = 0, bad = 0;
   size_t pos = 0;
   while (pos < text.size()) {

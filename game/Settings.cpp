@@ -8,6 +8,7 @@
 //   key <what> <key name>   ("key up W"; "none" for no key of the player's)
 #include "game/Settings.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -107,24 +108,18 @@ static int Settings_ParseLine(char* line, Settings* s) {
 
 int Settings_Load(const char* fname, Settings* s) {
   *s = Settings_Default();
-  FILE* f = fopen(fname, "rb");
-  if (!f) return 1;
-  std::string text;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0 && (long)text.size() <= kMaxFileBytes)
-    text.append(buf, got);
-  int failed = ferror(f);
-  fclose(f);
-  if (failed) {
-    printf("Settings_Load: %s cannot be read; the default settings are used.\n", fname);
+  SysText read = Sys_ReadText(fname, (size_t)kMaxFileBytes);
+  if (!read.data) {
+    if (read.err == ENOENT) return 1;  // never written: the defaults
+    printf("Settings_Load: %s cannot be read (%s); the default settings are used.\n", fname,
+           strerror(read.err));
     return 0;
   }
-  if ((long)text.size() > kMaxFileBytes) {
+  if (read.cut)
     printf("Settings_Load: %s holds more than %ld bytes; only the first %ld are read.\n", fname,
            kMaxFileBytes, kMaxFileBytes);
-    text.resize((size_t)kMaxFileBytes);
-  }
+  std::string text(read.data, read.len);
+  free(read.data);
   int line_no = 0, bad = 0;
   size_t pos = 0;
   while (pos < text.size()) {

@@ -1,5 +1,5 @@
-// Operating-system services below the window: memory that must not fail, and
-// replacing a file safely.
+// Operating-system services below the window: memory that must not fail,
+// reading a small file whole, and replacing a file safely.
 // Depends on: the C library; open, fsync and rename (POSIX) or _open, _commit
 // and MoveFileExA (Windows).
 #include "platform/Sys.h"
@@ -26,6 +26,32 @@ void* Sys_Alloc(const char* func, size_t size) {
   void* p = calloc(1, size);
   if (!p) Sys_OutOfMemory(func);
   return p;
+}
+
+SysText Sys_ReadText(const char* path, size_t cap) {
+  SysText t = {nullptr, 0, 0, 0};
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    t.err = errno ? errno : ENOENT;
+    return t;
+  }
+  char* data = (char*)Sys_Alloc("Sys_ReadText", cap + 1);
+  size_t len = fread(data, 1, cap, f);
+  int failed = ferror(f);
+  int err = errno;
+  // One byte more tells a file of exactly cap bytes from a longer one.
+  if (!failed && len == cap && fgetc(f) != EOF) t.cut = 1;
+  fclose(f);
+  if (failed) {
+    free(data);
+    t.err = err ? err : EIO;
+    t.cut = 0;
+    return t;
+  }
+  data[len] = 0;
+  t.data = data;
+  t.len = len;
+  return t;
 }
 
 // Pushes what the C library has handed to the system on to the disk.

@@ -1,5 +1,6 @@
-// Operating-system services below the window: memory that must not fail, and
-// replacing a file so that a crash never leaves it half written.
+// Operating-system services below the window: memory that must not fail,
+// reading a small file whole, and replacing a file so that a crash never
+// leaves it half written.
 #ifndef PLATFORM_SYS_H
 #define PLATFORM_SYS_H
 
@@ -11,6 +12,20 @@
 
 // size zeroed bytes from the allocator; never null (Sys_OutOfMemory(func) instead).
 void* Sys_Alloc(const char* func, size_t size);
+
+// What Sys_ReadText read: data[0, len) followed by a zero byte (free it), cut
+// 1 when the file held more than was asked for; or data null and err the reason
+// (ENOENT when there is no such file).
+typedef struct {
+  char* data;
+  size_t len;
+  int cut;
+  int err;
+} SysText;
+
+// Reads at most cap bytes of the file at path, as a whole: a small text file
+// of the player's, read at start.
+SysText Sys_ReadText(const char* path, size_t cap);
 
 // Gives path the content data[0, len) through "<path>.tmp" in the same folder:
 // a stale one removed, the file made afresh (never through a link, mode 0600),

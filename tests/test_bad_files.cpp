@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include "game/Records.h"
+#include "game/Settings.h"
 #include "game/main.h"
 #include "game/main_progress.h"
 #include "platform/DrawBitmap.h"
@@ -234,6 +236,16 @@ TEST(BadFiles, UnreadableFilesSayWhy) {
          return game_started + SaveGameAtExit("game.save");
        },
        kSave + "0 at save point 1, but data/level_00.txt" + denied + kKept},
+      {"the record of finished levels", "progress.txt", "finished 0 389\n",
+       [] { return Records_Load("progress.txt") + Records_AnyFinished(Records_MaxLevels); },
+       "Records_Load: progress.txt" + denied +
+           "; no level counts as finished, and progress.txt is kept until the next save.\n"},
+      {"the settings", "settings.txt", "volume 3\n",
+       [] {
+         Settings s;
+         return Settings_Load("settings.txt", &s) + (s.volume != Settings_Default().volume);
+       },
+       "Settings_Load: settings.txt" + denied + "; the default settings are used.\n"},
       {"the first level of a new game", "data/level_00.txt", "1 1\nS1\n",
        [] { return Main_NewGame(); },
        "main: the first level \"data/level_00.txt\"" + denied + ".\n"},

@@ -144,7 +144,8 @@ TEST_F(Files, DamagedRecordLinesAreNamedAndSkipped) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Records_Load("dir.txt"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Records_Load: dir.txt cannot be read; no level counts as finished.\n");
+            "Records_Load: dir.txt cannot be read (Is a directory); no level counts as "
+            "finished, and dir.txt is kept until the next save.\n");
 }
 
 // ---- settings ----
