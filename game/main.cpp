@@ -741,15 +741,17 @@ constexpr int kBindable = (int)(sizeof _bindable / sizeof _bindable[0]);
 static int _keys_sel = 0;
 static int _keys_waiting = 0;  // the next key pressed is bound to the selected row
 
-static int ProcKeys() {
+int ProcKeys() {
   if (_keys_waiting) {
     int code = Input_TakePressedCode();
     if (Main_KeyPressed(InputKey_Escape)) {
       _keys_waiting = 0;
-    } else if (code) {
-      if (Input_Bind(_bindable[_keys_sel].key, code)) Main_SaveSettings();
+    } else if (code && Input_Bind(_bindable[_keys_sel].key, code)) {
+      Main_SaveSettings();
       _keys_waiting = 0;
     }
+    // A key no player may take (an arrow, F12 for a screenshot of this very
+    // screen) leaves the row waiting for one that can be.
     return 1;
   }
   Main_CommonKeys();
@@ -789,6 +791,11 @@ static void DrawKeys() {
                          ? "The key pressed now is the first for this; Esc keeps them."
                          : "Space: change   Esc: back   (the arrows, Return and Esc always work)";
   Main_TextCentred(foot, 300, 0.6f, 0.6f, 0.6f);
+}
+
+void Main_OpenKeys() {
+  _keys_sel = 0;
+  _keys_waiting = 0;
 }
 
 static void Main_ShowKeys() {

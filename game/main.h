@@ -54,6 +54,11 @@ int ProcPause();
 // The still level under the menu.
 void DrawPause();
 
+// Keys screen step: Space on a row waits for the next key the player may
+// take, which becomes the row's (Escape keeps the keys); Back to the first
+// keys; Done. 0 once left, else 1.
+int ProcKeys();
+
 // Sound off or back on, anywhere (M); kept in the settings file.
 void Main_ToggleMute();
 // The sound volume, 0 to 10 (held there), which also turns the sound back on.

@@ -11,6 +11,9 @@ void Main_SetSaveOpener(FILE* (*open)(const char* path, const char* mode));
 // The pause menu opened afresh: Continue selected, nothing chosen.
 void Main_OpenPause();
 
+// The keys screen opened afresh: its first row selected, waiting for nothing.
+void Main_OpenKeys();
+
 // The item the last run of ProcPause ended on (a PauseItem), -1 while none.
 int Main_PauseChoice();
 

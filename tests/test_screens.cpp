@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <SDL.h>
+
 #include "engine/GameLib.h"
 #include "game/GameEnts.h"
 #include "game/GameMap.h"
@@ -178,6 +180,44 @@ TEST_F(Screens, PauseMenuItemsAndTheSettingsTheyKeep) {
   EXPECT_EQ(PauseKey(InputKey_Jump), 1);
   EXPECT_NE(ReadFile("settings.txt").find("fullscreen 0\n"), std::string::npos);
   Main_SetVolume(10);
+}
+
+// Presses a key for one step of the keys screen, the physical key sym (0:
+// none) as its event; the screen's result.
+int KeysKey(InputKey k, int sym) {
+  Sample(InputKey_Max);
+  if (sym) {
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = (SDLKey)sym;
+    Input_HandleEvent(&e);
+  }
+  Sample(k);
+  return ProcKeys();
+}
+
+// Space on a row waits for a key: one no player may take (F12, an arrow)
+// leaves it waiting, a free one becomes the row's and is kept, Escape keeps
+// the keys as they are.
+TEST_F(Screens, TheKeysScreenBindsTheNextKeyAPlayerMayTake) {
+  Input_ResetBindings();
+  Main_OpenKeys();
+  EXPECT_EQ(KeysKey(InputKey_Down, SDLK_DOWN), 1);  // to Walk down
+  EXPECT_EQ(KeysKey(InputKey_Jump, SDLK_SPACE), 1);
+  EXPECT_EQ(KeysKey(InputKey_Screenshot, SDLK_F12), 1);
+  EXPECT_EQ(KeysKey(InputKey_Up, SDLK_UP), 1);
+  EXPECT_EQ(Input_GetBinding(InputKey_Down), (int)SDLK_s);
+  EXPECT_EQ(KeysKey(InputKey_Max, SDLK_i), 1);
+  EXPECT_EQ(Input_GetBinding(InputKey_Down), (int)SDLK_i);
+  EXPECT_NE(ReadFile("settings.txt").find("key down I\n"), std::string::npos);
+  // Waiting again, Escape keeps I; then Escape leaves the screen.
+  EXPECT_EQ(KeysKey(InputKey_Jump, SDLK_SPACE), 1);
+  EXPECT_EQ(KeysKey(InputKey_Escape, SDLK_ESCAPE), 1);
+  EXPECT_EQ(Input_GetBinding(InputKey_Down), (int)SDLK_i);
+  EXPECT_EQ(KeysKey(InputKey_Escape, SDLK_ESCAPE), 0);
+  Input_ResetBindings();
 }
 
 TEST_F(Screens, RestartFromThePauseMenuAlsoAfterADeath) {
