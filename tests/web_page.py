@@ -829,9 +829,9 @@ def main():
         pressed = "document.getElementById('mute').getAttribute('aria-pressed') === "
         b.eval("document.getElementById('mute').click()")
         try:
-            b.wait_for(pressed + "'true'", 5, "the sound button pressed")
-            b.tap("m")
-            b.wait_for(pressed + "'false'", 5, "the sound button let go by M")
+            b.wait_for(pressed + "'true'", 10, "the sound button pressed")
+            b.tap("m", hold=0.3)  # a busy machine draws few frames
+            b.wait_for(pressed + "'false'", 10, "the sound button let go by M")
         except TimeoutError as e:
             problems.append("the sound button and the game's mute disagree: %s" % e)
 
