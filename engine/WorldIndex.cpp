@@ -142,8 +142,6 @@ static struct {
   // that a look costs one cache line besides the entity's.
   struct View {
     Entity* ent;
-    int slot;
-    int cx, cy;  // cell, kLoose, or kNowhere before its first look
     int zorder;  // drawing key last seen: zorder, then y
     float y;
     int active_at[2];  // index in active[0] (behaviours) and [1] (movement), or -1
@@ -154,6 +152,14 @@ static struct {
     unsigned quiet;
   };
   std::vector<View> v;
+  // Per handle, apart from the views: the slot and the cell, which the
+  // compaction, the sort and every query read or write for many handles at a
+  // time, are kept in arrays of their own so that those walks touch few lines.
+  std::vector<int> slot;
+  struct Cell {
+    int cx, cy;  // kLoose, or kNowhere before its first look
+  };
+  std::vector<Cell> cell;
   // A starter's candidates of its last gather in this step, kept for the next
   // collision pass: nothing moves between passes, so they hold while no look
   // has found a change and its own velocity is the same.
@@ -180,11 +186,13 @@ static struct {
   Cells cells[Grid_Count];
   // Handles whose behaviour walk (0) or post-process (1) may act.
   std::vector<int> active[2];
-  unsigned quiet_clears = 0;    // bumped whenever an overlap body changes
-  unsigned quiet_now = 1;       // what View.quiet holds while quiet; bumped to ask everyone again
-  std::vector<int> fresh_list;  // handles added since their last look
-  std::vector<int> keyed;       // handles whose drawing key changed since the sort
-  int loose = 0;                // handles in no cell
+  unsigned quiet_clears = 0;     // bumped whenever an overlap body changes
+  unsigned quiet_now = 1;        // what View.quiet holds while quiet; bumped to ask everyone again
+  std::vector<int> fresh_list;   // handles added since their last look
+  int seeing_all = 0;            // a look at everything is under way
+  std::vector<int> quiet_later;  // overlap bodies it found changed
+  std::vector<int> keyed;        // handles whose drawing key changed since the sort
+  int loose = 0;                 // handles in no cell
   // Bounds over the entities seen since the last full look: speed (largest
   // component) and radius of colliding bodies, radius of overlap squares,
   // reach of lights.
@@ -308,7 +316,7 @@ static void Starter_Set(Cells& c, int gi, int h, int on) {
     c.starter_at[h] = (int)c.starters.size();
     c.starters.push_back(h);
     // A body that may start pairs from now on, not yet reached by the open pass.
-    int s = G.v[h].slot;
+    int s = G.slot[h];
     if (G.pass_open && G.pass_grid == gi && s > G.pass_i && s < G.pass_nb) {
       InsertSorted(G.pass, G.pass_at, s);
     }
@@ -329,7 +337,7 @@ static void Active_Set(int k, int h, int on) {
     G.v[h].active_at[k] = (int)a.size();
     a.push_back(h);
     // One that may act from now on, not yet reached by the open walk.
-    int s = G.v[h].slot;
+    int s = G.slot[h];
     if (G.walk_open && G.walk_kind == k && s > G.walk_i && s < G.walk_nb) {
       InsertSorted(G.walk, G.walk_at, s);
     }
@@ -344,31 +352,31 @@ static void Active_Set(int k, int h, int on) {
 
 // Moves handle h to cell (cx, cy) with bits `bits`, in and out of each grid.
 static void Place(int h, int cx, int cy, int bits) {
-  int was_loose = G.v[h].cx == kLoose;
+  int was_loose = G.cell[h].cx == kLoose;
   for (int gi = 0; gi < Grid_Count; gi++) {
     Cells& c = G.cells[gi];
     int now = (bits & c.mask) == c.mask;
-    if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
+    if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
     if (now) Cells_Link(c, h, Bucket(c, cx, cy));
     if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, now && (bits & Bit_Starts));
   }
   G.loose += (cx == kLoose) - was_loose;
-  G.v[h].cx = cx;
-  G.v[h].cy = cy;
+  G.cell[h].cx = cx;
+  G.cell[h].cy = cy;
   G.v[h].bits = (unsigned char)bits;
 }
 
 // Takes h out of every grid and set.
 static void Unplace(int h) {
-  if (G.v[h].cx != kNowhere) {
+  if (G.cell[h].cx != kNowhere) {
     for (int gi = 0; gi < Grid_Count; gi++) {
       Cells& c = G.cells[gi];
-      if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
+      if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
       if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, 0);
     }
-    if (G.v[h].cx == kLoose) G.loose--;
+    if (G.cell[h].cx == kLoose) G.loose--;
   }
-  G.v[h].cx = G.v[h].cy = kNowhere;
+  G.cell[h].cx = G.cell[h].cy = kNowhere;
   Active_Set(0, h, 0);
   Active_Set(1, h, 0);
 }
@@ -434,11 +442,17 @@ static int Seen(int h) {
   int cx = CellOf(e->pos[0]), cy = CellOf(e->pos[1]);
   if (cx == kLoose || cy == kLoose) cx = cy = kLoose;
   int was_over = G.v[h].bits & EntityFlag_Overlap;
-  if (cx != G.v[h].cx || cy != G.v[h].cy || bits != G.v[h].bits) {
+  if (cx != G.cell[h].cx || cy != G.cell[h].cy || bits != G.v[h].bits) {
     Place(h, cx, cy, bits);
     changed |= Seen_Place;
   }
-  if (square && (was_over || (bits & EntityFlag_Overlap))) QuietAround(h);
+  if (square && (was_over || (bits & EntityFlag_Overlap))) {
+    if (G.seeing_all) {
+      G.quiet_later.push_back(h);
+    } else {
+      QuietAround(h);
+    }
+  }
   if (changed) G.changes++;
   return changed;
 }
@@ -458,16 +472,20 @@ static void SeeFresh() {
   G.fresh_list.clear();
 }
 
-// Asks for slot i's entity ahead of a walk that reads every entity: in a large
-// level the records lie far apart, and waiting for each one in turn costs most.
-static inline void Prefetch(int i) {
+// Asks for an entity's record ahead of a walk that reads every entity: in a
+// large level the records lie far apart, and waiting for each one in turn
+// costs most.
+static inline void PrefetchEntity(const Entity* e) {
 #if defined(__GNUC__)
-  if (i >= _list->n || !_list->entity[i]) return;
-  const char* p = (const char*)_list->entity[i];
+  const char* p = (const char*)e;
   for (size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(p + at);
 #else
-  (void)i;
+  (void)e;
 #endif
+}
+
+static inline void Prefetch(int i) {
+  if (i < _list->n && _list->entity[i]) PrefetchEntity(_list->entity[i]);
 }
 
 // Looks at every listed entity afresh, bounds included.
@@ -475,15 +493,21 @@ static void SeeAll() {
   G.bound_vel = G.bound_rad = G.bound_over = G.bound_light = 0.0f;
   G.cycle_vel = G.cycle_rad = G.cycle_over = G.cycle_light = 0.0f;
   G.sweep = 0;
-  // Anything may have changed by hand, callbacks included: every overlap starter is asked again.
-  G.quiet_now++;
-  for (int s = 0; s < _list->n; s++) {
-    Prefetch(s + 32);
-#if defined(__GNUC__)
-    if (s + 16 < _list->n && G.hand[s + 16] >= 0) __builtin_prefetch(&G.v[G.hand[s + 16]]);
-#endif
-    SeeSlot(s);
+  // In handle order, which is mostly the order the records were made in, so
+  // that the reads run through memory ahead of the prefetcher rather than
+  // jumping about as the drawing order does. What each look finds does not
+  // depend on the order, but the overlap squares that changed are told to
+  // the quiet ones near only once every bound is known again.
+  G.seeing_all = 1;
+  for (int h = 0; h < G.used; h++) {
+    if (h + 16 < G.used && G.v[h + 16].live) PrefetchEntity(G.v[h + 16].ent);
+    if (G.v[h].live) Seen(h);
   }
+  G.seeing_all = 0;
+  for (int h : G.quiet_later) {
+    if (G.v[h].live) QuietAround(h);
+  }
+  G.quiet_later.clear();
   for (int h : G.fresh_list) G.v[h].fresh = 0;
   G.fresh_list.clear();
   G.current = 1;
@@ -503,12 +527,15 @@ static void Grid_Reserve(int n) {
     G.kept_pool.reserve((size_t)cap * 2);
     G.survivors.reserve(cap);
     G.survivors_next.reserve(cap);
-    G.v.resize(cap, {nullptr, -1, kNowhere, kNowhere, 0, NAN, {-1, -1}, NAN, NAN, 0, 0, 0, 0, 0});
+    G.v.resize(cap, {nullptr, 0, NAN, {-1, -1}, NAN, NAN, 0, 0, 0, 0, 0});
+    G.slot.resize(cap, -1);
+    G.cell.resize(cap, {kNowhere, kNowhere});
     G.hand.resize(cap, -1);
     G.free_handles.reserve(cap);
     G.active[0].reserve(cap);
     G.active[1].reserve(cap);
     G.fresh_list.reserve(cap);
+    G.quiet_later.reserve(cap);
     G.keyed.reserve(cap);
     G.walk.reserve(cap);
     G.pass.reserve(cap);
@@ -551,8 +578,8 @@ static void Grid_Reserve(int n) {
     c.head.assign(buckets + 1, -1);
     // Every placed handle goes into the bucket of its cell in the new table.
     for (int h = 0; h < G.used; h++) {
-      if (G.v[h].live && G.v[h].cx != kNowhere && c.in[h]) {
-        Cells_Link(c, h, Bucket(c, G.v[h].cx, G.v[h].cy));
+      if (G.v[h].live && G.cell[h].cx != kNowhere && c.in[h]) {
+        Cells_Link(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
       }
     }
   }
@@ -563,7 +590,7 @@ static void Grid_Clear() {
   for (int h = 0; h < G.used; h++) {
     G.v[h].ent = nullptr;
     G.v[h].live = 0;
-    G.v[h].cx = G.v[h].cy = kNowhere;
+    G.cell[h].cx = G.cell[h].cy = kNowhere;
     G.v[h].active_at[0] = G.v[h].active_at[1] = -1;
     G.v[h].keymoved = G.v[h].fresh = G.v[h].quiet = 0;
     for (Cells& c : G.cells) {
@@ -613,10 +640,10 @@ static void Grid_Add(int s) {
   }
   Entity* e = _list->entity[s];
   G.v[h].ent = e;
-  G.v[h].slot = s;
+  G.slot[h] = s;
   G.hand[s] = h;
   G.v[h].live = 1;
-  G.v[h].cx = G.v[h].cy = kNowhere;
+  G.cell[h].cx = G.cell[h].cy = kNowhere;
   G.v[h].bits = 0;
   G.v[h].zorder = e->zorder;
   G.v[h].y = e->pos[1];
@@ -650,7 +677,7 @@ static int Grid_Find(const Entity* e) {
   Grid_Known();
   if (G.dups) return Whole_Find(e);
   int h = Hash_Get(e);
-  return h < 0 ? -1 : G.v[h].slot;
+  return h < 0 ? -1 : G.slot[h];
 }
 
 static void Grid_Left(int s) {
@@ -679,7 +706,7 @@ static void Grid_Moved(int from, int to) {
   int h = G.hand[from];
   G.hand[to] = h;
   G.hand[from] = -1;
-  if (h >= 0) G.v[h].slot = to;
+  if (h >= 0) G.slot[h] = to;
 }
 
 static void Grid_Changed(Entity* e) {
@@ -708,7 +735,7 @@ static void Query(int gi, float x0, float y0, float x1, float y1) {
   for (int64_t y = cy0; y <= cy1; y++) {
     for (int64_t x = cx0; x <= cx1; x++) {
       for (int h = c.head[Bucket(c, (int)x, (int)y)]; h >= 0; h = c.next[h]) {
-        if (G.v[h].cx == (int)x && G.v[h].cy == (int)y) G.found.push_back(h);
+        if (G.cell[h].cx == (int)x && G.cell[h].cy == (int)y) G.found.push_back(h);
       }
     }
   }
@@ -718,7 +745,7 @@ static void Query(int gi, float x0, float y0, float x1, float y1) {
 static void FoundSlots(int nb, std::vector<int>* out) {
   out->clear();
   for (int h : G.found) {
-    if (G.v[h].slot < nb) out->push_back(G.v[h].slot);
+    if (G.slot[h] < nb) out->push_back(G.slot[h]);
   }
   std::sort(out->begin(), out->end());
   out->erase(std::unique(out->begin(), out->end()), out->end());
@@ -736,12 +763,7 @@ static float Margin(float x, float y, float reach) {
 static void Sweep() {
   int chunk = G.used / 59 + 1, end = std::min(G.sweep + chunk, G.used);
   for (int h = G.sweep; h < end; h++) {
-#if defined(__GNUC__)
-    if (h + 16 < end && G.v[h + 16].live) {
-      const char* p = (const char*)G.v[h + 16].ent;
-      for (size_t at = 0; at < sizeof(Entity); at += 64) __builtin_prefetch(p + at);
-    }
-#endif
+    if (h + 16 < end && G.v[h + 16].live) PrefetchEntity(G.v[h + 16].ent);
     if (G.v[h].live) Seen(h);
   }
   G.sweep = end;
@@ -769,7 +791,7 @@ static void Grid_BeginStep(int trusted) {
 // Opens a walk over the handles that may act in it, in slot order.
 static void OpenWalk(int k) {
   G.walk.clear();
-  for (int h : G.active[k]) G.walk.push_back(G.v[h].slot);
+  for (int h : G.active[k]) G.walk.push_back(G.slot[h]);
   G.walk_kind = k;
   std::sort(G.walk.begin(), G.walk.end());
   G.walk_at = 0;
@@ -842,7 +864,7 @@ static int MovingNear(int cx, int cy) {
   for (int y = cy - k; y <= cy + k; y++) {
     for (int x = cx - k; x <= cx + k; x++) {
       for (int h = c.head[Bucket(c, x, y)]; h >= 0; h = c.next[h]) {
-        if (G.v[h].cx == x && G.v[h].cy == y) return 1;
+        if (G.cell[h].cx == x && G.cell[h].cy == y) return 1;
       }
     }
   }
@@ -864,7 +886,7 @@ static void QuietAround(int h) {
   G.quiet_clears++;
   G.v[h].quiet = 0;
   const Cells& c = G.cells[Grid_Over];
-  int cx = G.v[h].cx, cy = G.v[h].cy;
+  int cx = G.cell[h].cx, cy = G.cell[h].cy;
   float r = std::max(fabsf(G.v[h].radius), G.bound_over);
   r += Margin(G.v[h].x, (float)cy * kCell, r) + kCell;
   if (cx == kLoose || cx == kNowhere || !(r < 1e7f)) {
@@ -875,7 +897,7 @@ static void QuietAround(int h) {
   for (int y = cy - k; y <= cy + k; y++) {
     for (int x = cx - k; x <= cx + k; x++) {
       for (int o = c.head[Bucket(c, x, y)]; o >= 0; o = c.next[o]) {
-        if (G.v[o].cx == x && G.v[o].cy == y) G.v[o].quiet = 0;
+        if (G.cell[o].cx == x && G.cell[o].cy == y) G.v[o].quiet = 0;
       }
     }
   }
@@ -907,7 +929,7 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
   if (again) {
     G.pass.assign(G.survivors.begin(), G.survivors.end());
   } else {
-    for (int h : G.cells[gi].starters) G.pass.push_back(G.v[h].slot);
+    for (int h : G.cells[gi].starters) G.pass.push_back(G.slot[h]);
     std::sort(G.pass.begin(), G.pass.end());
   }
   G.survivors_next.clear();
@@ -921,7 +943,7 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
     int from = PairGrid(gi, i);
     // At rest with nothing moving near, none of its pairs can collide.
     int h = G.hand[i];
-    if (from == Grid_Moving && !MovingNear(G.v[h].cx, G.v[h].cy)) continue;
+    if (from == Grid_Moving && !MovingNear(G.cell[h].cx, G.cell[h].cy)) continue;
     // Overlapped nothing when last asked, and nothing near has changed since.
     if (gi == Grid_Over && h >= 0 && G.v[h].quiet == G.quiet_now) continue;
     unsigned clears = G.quiet_clears, generation0 = G.generation;
@@ -983,7 +1005,7 @@ static void MoveSlotDown(int from, int to) {
   memmove(&G.hand[to + 1], &G.hand[to], sizeof(int) * (from - to));
   ent[to] = e;
   G.hand[to] = h;
-  for (int s = to; s <= from; s++) G.v[G.hand[s]].slot = s;
+  for (int s = to; s <= from; s++) G.slot[G.hand[s]] = s;
 }
 
 // A stable sort of the whole list by (zorder, y), keys read once into an array
@@ -1019,7 +1041,7 @@ static void MergeSortAll() {
   for (int i = 0; i < n; i++) {
     ent[i] = G.ent_tmp[(*src)[i].slot];
     G.hand[i] = G.hand_tmp[(*src)[i].slot];
-    G.v[G.hand[i]].slot = i;
+    G.slot[G.hand[i]] = i;
   }
 }
 
@@ -1033,12 +1055,12 @@ static void Grid_Sort() {
   int n = _list->n;
   if (G.loose) {
     BubbleSort(_list->entity, G.hand.data(), n);
-    for (int s = 0; s < n; s++) G.v[G.hand[s]].slot = s;
+    for (int s = 0; s < n; s++) G.slot[G.hand[s]] = s;
   } else {
     std::vector<int>& moved = G.cand;
     moved.clear();
     for (int h : G.keyed) {
-      if (G.v[h].live && G.v[h].keymoved) moved.push_back(G.v[h].slot);
+      if (G.v[h].live && G.v[h].keymoved) moved.push_back(G.slot[h]);
     }
     std::sort(moved.begin(), moved.end());
     long long budget = 8LL * n + 1024;
