@@ -120,8 +120,6 @@ enum { Bit_Moving = 64, Bit_Starts = 128 };
 // The moving grid holds colliding bodies with a velocity: a body at rest meets
 // only those, as two bodies at rest never collide.
 enum { Grid_All, Grid_Col, Grid_Over, Grid_Light, Grid_Moving, Grid_Count };
-// What Seen found changed.
-enum { Seen_Bounds = 1, Seen_Place = 2 };
 
 // One grid: chains of handles by the bucket of their cell (cells hashed into a
 // table of buckets, the last bucket for loose handles).
@@ -403,48 +401,55 @@ static int MayMove(const Entity* e) {
 static void QuietAround(int h);
 
 // Looks at handle h again: cell, bits, bounds, drawing key and whether it may act.
-static int Seen(int h) {
-  const Entity* e = G.v[h].ent;
+static void Seen(int h) {
+  decltype(G)::View& v = G.v[h];
+  const Entity* e = v.ent;
+  // Everything read once, up front: as far as the compiler knows, each store
+  // below could change the record, and a full look runs this for every entity.
+  const float x = e->pos[0], y = e->pos[1], vx = e->vel[0], vy = e->vel[1];
+  const float rad = fabsf(e->radius), light = fabsf(e->light[3]);
+  const float radius = e->radius;
+  const int zorder = e->zorder, behave = MayBehave(e), move = MayMove(e);
   int bits = (e->flags & (EntityFlag_Collision | EntityFlag_Overlap | EntityFlag_Light)) |
-             (e->mass < 0.0f ? 0 : Bit_Starts) |
-             (e->vel[0] == 0.0f && e->vel[1] == 0.0f ? 0 : Bit_Moving);
+             (e->mass < 0.0f ? 0 : Bit_Starts) | (vx == 0.0f && vy == 0.0f ? 0 : Bit_Moving);
   int raised = 0;
   if (bits & EntityFlag_Collision) {
-    raised |= Raise(&G.bound_vel, fabsf(e->vel[0]));
-    raised |= Raise(&G.bound_vel, fabsf(e->vel[1]));
-    raised |= Raise(&G.bound_rad, fabsf(e->radius));
+    raised |= Raise(&G.bound_vel, fabsf(vx));
+    raised |= Raise(&G.bound_vel, fabsf(vy));
+    raised |= Raise(&G.bound_rad, rad);
+    Raise(&G.cycle_vel, fabsf(vx));
+    Raise(&G.cycle_vel, fabsf(vy));
+    Raise(&G.cycle_rad, rad);
   }
-  if (bits & EntityFlag_Overlap) raised |= Raise(&G.bound_over, fabsf(e->radius));
-  if (bits & EntityFlag_Light) raised |= Raise(&G.bound_light, fabsf(e->light[3]));
-  if (bits & EntityFlag_Collision) {
-    Raise(&G.cycle_vel, fabsf(e->vel[0]));
-    Raise(&G.cycle_vel, fabsf(e->vel[1]));
-    Raise(&G.cycle_rad, fabsf(e->radius));
+  if (bits & EntityFlag_Overlap) {
+    raised |= Raise(&G.bound_over, rad);
+    Raise(&G.cycle_over, rad);
   }
-  if (bits & EntityFlag_Overlap) Raise(&G.cycle_over, fabsf(e->radius));
-  if (bits & EntityFlag_Light) Raise(&G.cycle_light, fabsf(e->light[3]));
-  int changed = raised ? Seen_Bounds : 0;
+  if (bits & EntityFlag_Light) {
+    raised |= Raise(&G.bound_light, light);
+    Raise(&G.cycle_light, light);
+  }
+  int changed = raised;
   // An overlap body that moved, grew or changed its flags: the quiet ones near are asked again.
-  int square = !(e->pos[0] == G.v[h].x) || !(e->pos[1] == G.v[h].y) ||
-               !(e->radius == G.v[h].radius) || bits != G.v[h].bits;
-  G.v[h].x = e->pos[0];
-  G.v[h].radius = e->radius;
-  if (e->zorder != G.v[h].zorder || !(e->pos[1] == G.v[h].y)) {
-    G.v[h].zorder = e->zorder;
-    G.v[h].y = e->pos[1];
-    if (!G.v[h].keymoved) {
-      G.v[h].keymoved = 1;
+  int square = !(x == v.x) || !(y == v.y) || !(radius == v.radius) || bits != v.bits;
+  v.x = x;
+  v.radius = radius;
+  if (zorder != v.zorder || !(y == v.y)) {
+    v.zorder = zorder;
+    v.y = y;
+    if (!v.keymoved) {
+      v.keymoved = 1;
       G.keyed.push_back(h);
     }
   }
-  Active_Set(0, h, MayBehave(e));
-  Active_Set(1, h, MayMove(e));
-  int cx = CellOf(e->pos[0]), cy = CellOf(e->pos[1]);
+  if ((v.active_at[0] >= 0) != behave) Active_Set(0, h, behave);
+  if ((v.active_at[1] >= 0) != move) Active_Set(1, h, move);
+  int cx = CellOf(x), cy = CellOf(y);
   if (cx == kLoose || cy == kLoose) cx = cy = kLoose;
-  int was_over = G.v[h].bits & EntityFlag_Overlap;
-  if (cx != G.cell[h].cx || cy != G.cell[h].cy || bits != G.v[h].bits) {
+  int was_over = v.bits & EntityFlag_Overlap;
+  if (cx != G.cell[h].cx || cy != G.cell[h].cy || bits != v.bits) {
     Place(h, cx, cy, bits);
-    changed |= Seen_Place;
+    changed = 1;
   }
   if (square && (was_over || (bits & EntityFlag_Overlap))) {
     if (G.seeing_all) {
@@ -454,7 +459,6 @@ static int Seen(int h) {
     }
   }
   if (changed) G.changes++;
-  return changed;
 }
 
 static void SeeSlot(int s) {
