@@ -387,15 +387,16 @@ static int Raise(float* bound, float v) {
 }
 
 // Whether e's behaviour walk may change anything: run a behaviour, or clear
-// the moved flag.
+// the moved flag. Without branches, as kinds come mixed in a full look.
 static int MayBehave(const Entity* e) {
-  return e->proc || (e->flags & EntityFlag_Moved);
+  return (e->proc != nullptr) | ((e->flags & EntityFlag_Moved) != 0);
 }
 
 // Whether e's post-process may change anything, or leave it marked as moved.
 static int MayMove(const Entity* e) {
   float qlen = e->vel[0] * e->vel[0] + e->vel[1] * e->vel[1];
-  return e->postproc || e->anim.anim || qlen > 0.0f || (e->flags & EntityFlag_Moved);
+  return (e->postproc != nullptr) | (e->anim.anim != nullptr) | (qlen > 0.0f) |
+         ((e->flags & EntityFlag_Moved) != 0);
 }
 
 static void QuietAround(int h);
@@ -428,6 +429,13 @@ static void Seen(int h) {
   if (bits & EntityFlag_Light) {
     raised |= Raise(&G.bound_light, light);
     Raise(&G.cycle_light, light);
+  }
+  // Most looks find what the last one found: then the cell is the same too,
+  // as it follows from the position, and only the bounds may have risen.
+  if (x == v.x && y == v.y && radius == v.radius && bits == v.bits && zorder == v.zorder &&
+      behave == (v.active_at[0] >= 0) && move == (v.active_at[1] >= 0)) {
+    if (raised) G.changes++;
+    return;
   }
   int changed = raised;
   // An overlap body that moved, grew or changed its flags: the quiet ones near are asked again.
@@ -504,7 +512,7 @@ static void SeeAll() {
   // the quiet ones near only once every bound is known again.
   G.seeing_all = 1;
   for (int h = 0; h < G.used; h++) {
-    if (h + 16 < G.used && G.v[h + 16].live) PrefetchEntity(G.v[h + 16].ent);
+    if (h + 32 < G.used && G.v[h + 32].live) PrefetchEntity(G.v[h + 32].ent);
     if (G.v[h].live) Seen(h);
   }
   G.seeing_all = 0;
