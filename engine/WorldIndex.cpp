@@ -182,6 +182,11 @@ static struct {
   std::vector<int> hval;
   int dups = 0;  // entities listed twice (a caller's slip): found by search then
   Cells cells[Grid_Count];
+  // Moving bodies near each cell, counted by a hash of the cell: a count of 0
+  // says no moving body lies within near_k cells (two cells may share a
+  // count, which only makes a body at rest look further). -1: not made.
+  std::vector<int> near_count;
+  int near_k = -1;
   // Handles whose behaviour walk (0) or post-process (1) may act.
   std::vector<int> active[2];
   unsigned quiet_clears = 0;     // bumped whenever an overlap body changes
@@ -348,14 +353,47 @@ static void Active_Set(int k, int h, int on) {
   }
 }
 
+constexpr int kNearBuckets = 1 << 15;
+
+static inline int NearBucket(int cx, int cy) {
+  uint32_t h = (uint32_t)cx * 0x9E3779B1u + (uint32_t)cy * 0x85EBCA77u;
+  h ^= h >> 15;
+  return (int)(h & (uint32_t)(kNearBuckets - 1));
+}
+
+// A moving body comes to (d = 1) or leaves (d = -1) cell (cx, cy): the counts
+// of the cells within near_k of it follow. Loose ones are looked for apart.
+static void NearMark(int cx, int cy, int d) {
+  if (G.near_k < 0 || cx == kLoose || cx == kNowhere) return;
+  for (int y = cy - G.near_k; y <= cy + G.near_k; y++) {
+    for (int x = cx - G.near_k; x <= cx + G.near_k; x++) G.near_count[NearBucket(x, y)] += d;
+  }
+}
+
+// The counts made afresh for a reach of k cells.
+static void NearBuild(int k) {
+  std::fill(G.near_count.begin(), G.near_count.end(), 0);
+  G.near_k = k;
+  const Cells& c = G.cells[Grid_Moving];
+  for (int b = 0; b <= c.bmask; b++) {
+    for (int h = c.head[b]; h >= 0; h = c.next[h]) NearMark(G.cell[h].cx, G.cell[h].cy, 1);
+  }
+}
+
 // Moves handle h to cell (cx, cy) with bits `bits`, in and out of each grid.
 static void Place(int h, int cx, int cy, int bits) {
   int was_loose = G.cell[h].cx == kLoose;
   for (int gi = 0; gi < Grid_Count; gi++) {
     Cells& c = G.cells[gi];
     int now = (bits & c.mask) == c.mask;
-    if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
-    if (now) Cells_Link(c, h, Bucket(c, cx, cy));
+    if (c.in[h]) {
+      Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
+      if (gi == Grid_Moving) NearMark(G.cell[h].cx, G.cell[h].cy, -1);
+    }
+    if (now) {
+      Cells_Link(c, h, Bucket(c, cx, cy));
+      if (gi == Grid_Moving) NearMark(cx, cy, 1);
+    }
     if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, now && (bits & Bit_Starts));
   }
   G.loose += (cx == kLoose) - was_loose;
@@ -369,7 +407,10 @@ static void Unplace(int h) {
   if (G.cell[h].cx != kNowhere) {
     for (int gi = 0; gi < Grid_Count; gi++) {
       Cells& c = G.cells[gi];
-      if (c.in[h]) Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
+      if (c.in[h]) {
+        Cells_Unlink(c, h, Bucket(c, G.cell[h].cx, G.cell[h].cy));
+        if (gi == Grid_Moving) NearMark(G.cell[h].cx, G.cell[h].cy, -1);
+      }
       if (gi == Grid_Col || gi == Grid_Over) Starter_Set(c, gi, h, 0);
     }
     if (G.cell[h].cx == kLoose) G.loose--;
@@ -577,6 +618,7 @@ static void Grid_Reserve(int n) {
       if (keys[k]) Hash_Put(keys[k], vals[k]);
     }
   }
+  if (G.near_count.empty()) G.near_count.assign(kNearBuckets, 0);
   G.cells[Grid_Col].mask = EntityFlag_Collision;
   G.cells[Grid_Over].mask = EntityFlag_Overlap;
   G.cells[Grid_Light].mask = EntityFlag_Light;
@@ -625,6 +667,7 @@ static void Grid_Clear() {
     std::fill(c.head.begin(), c.head.end(), -1);
     c.starters.clear();
   }
+  G.near_k = -1;
   G.generation++;
   // A walk open while the list is emptied goes on over the new list, slot by slot.
   G.walk.clear();
@@ -873,6 +916,10 @@ static int MovingNear(int cx, int cy) {
   r += Margin(far, 0.0f, r);
   if (!(r < 1e7f)) return 1;
   int k = r > 0.0f ? (int)(r / kCell) + 1 : 1;
+  // The counts answer for any reach they were made for; a few cells more
+  // are worth making them again for, a wider one is walked cell by cell.
+  if (k > G.near_k && k <= 3) NearBuild(k);
+  if (k <= G.near_k) return G.near_count[NearBucket(cx, cy)] != 0;
   for (int y = cy - k; y <= cy + k; y++) {
     for (int x = cx - k; x <= cx + k; x++) {
       for (int h = c.head[Bucket(c, x, y)]; h >= 0; h = c.next[h]) {
@@ -924,6 +971,17 @@ static int Overlapping(const Entity* a, const Entity* b) {
 
 static int NextStarter(int i) {
   while (G.pass_at < G.pass.size() && G.pass[G.pass_at] <= i) G.pass_at++;
+#if defined(__GNUC__)
+  // The starters lie far apart in the per-handle arrays: what the pass reads
+  // of each is asked for a few starters ahead.
+  if (G.pass_at + 8 < G.pass.size()) {
+    int h = G.hand[G.pass[G.pass_at + 8]];
+    if (h >= 0) {
+      __builtin_prefetch(&G.v[h]);
+      __builtin_prefetch(&G.cell[h]);
+    }
+  }
+#endif
   if (G.pass_at < G.pass.size()) return G.pass[G.pass_at];
   return std::max(i + 1, G.pass_nb);
 }
