@@ -169,6 +169,11 @@ static struct {
   };
   std::vector<Kept> kept;
   std::vector<int> kept_pool;
+  // The starters of each pair grid by slot, kept while no starter comes or
+  // goes and no slot moves: the passes of a step start from them.
+  unsigned order_version = 0;  // bumped whenever either changes
+  std::vector<int> ordered[2];
+  unsigned ordered_version[2] = {~0u, ~0u};
   // The starters a collision pass did not pass over, for the next pass of the
   // step while no look has found a change: the same ones pass the same tests.
   std::vector<int> survivors, survivors_next;
@@ -315,6 +320,7 @@ static void InsertSorted(std::vector<int>& v, size_t from, int s) {
 static void Starter_Set(Cells& c, int gi, int h, int on) {
   int was = c.starter_at[h] >= 0;
   if (on == was) return;
+  G.order_version++;
   if (on) {
     c.starter_at[h] = (int)c.starters.size();
     c.starters.push_back(h);
@@ -592,6 +598,8 @@ static void Grid_Reserve(int n) {
     G.keyed.reserve(cap);
     G.walk.reserve(cap);
     G.pass.reserve(cap);
+    G.ordered[0].reserve(cap);
+    G.ordered[1].reserve(cap);
     G.view.reserve(cap);
     G.found.reserve(cap);
     G.cand.reserve(cap);
@@ -668,6 +676,7 @@ static void Grid_Clear() {
     c.starters.clear();
   }
   G.near_k = -1;
+  G.order_version++;
   G.generation++;
   // A walk open while the list is emptied goes on over the new list, slot by slot.
   G.walk.clear();
@@ -758,6 +767,7 @@ static void Grid_Left(int s) {
 }
 
 static void Grid_Moved(int from, int to) {
+  G.order_version++;
   int h = G.hand[from];
   G.hand[to] = h;
   G.hand[from] = -1;
@@ -999,8 +1009,15 @@ static int Grid_PairPass(int flag, WorldIndex_Visit visit) {
   if (again) {
     G.pass.assign(G.survivors.begin(), G.survivors.end());
   } else {
-    for (int h : G.cells[gi].starters) G.pass.push_back(G.slot[h]);
-    std::sort(G.pass.begin(), G.pass.end());
+    std::vector<int>& ordered = G.ordered[gi == Grid_Col ? 0 : 1];
+    unsigned& version = G.ordered_version[gi == Grid_Col ? 0 : 1];
+    if (version != G.order_version) {
+      ordered.clear();
+      for (int h : G.cells[gi].starters) ordered.push_back(G.slot[h]);
+      std::sort(ordered.begin(), ordered.end());
+      version = G.order_version;
+    }
+    G.pass.assign(ordered.begin(), ordered.end());
   }
   G.survivors_next.clear();
   G.pass_at = 0;
@@ -1076,6 +1093,7 @@ static void MoveSlotDown(int from, int to) {
   ent[to] = e;
   G.hand[to] = h;
   for (int s = to; s <= from; s++) G.slot[G.hand[s]] = s;
+  G.order_version++;
 }
 
 // A stable sort of the whole list by (zorder, y), keys read once into an array
@@ -1113,6 +1131,7 @@ static void MergeSortAll() {
     G.hand[i] = G.hand_tmp[(*src)[i].slot];
     G.slot[G.hand[i]] = i;
   }
+  G.order_version++;
 }
 
 // The same order as the bubble sort: it is the stable order by (zorder, y), so
@@ -1126,6 +1145,7 @@ static void Grid_Sort() {
   if (G.loose) {
     BubbleSort(_list->entity, G.hand.data(), n);
     for (int s = 0; s < n; s++) G.slot[G.hand[s]] = s;
+    G.order_version++;
   } else {
     std::vector<int>& moved = G.cand;
     moved.clear();
