@@ -439,6 +439,39 @@ TEST_F(WorldIndex, AChangeACallbackMakesToAThirdEntityIsSeenInTheSamePass) {
   for (int on : {1, 2}) EXPECT_EQ(-1, FirstDifference(Door::Run(Door::SamePass, on), without));
 }
 
+// A wide trigger that has overlapped nothing for a while, and a small body
+// that a hand moves into its square between steps, from cells away: a step
+// that trusts nothing must ask the trigger again, whatever it looks at first.
+int WideTriggerOverlaps(int index_on) {
+  static int overlaps;
+  overlaps = 0;
+  GameLib_SetSpatialIndex(index_on);
+  GameLib_DelEnts();
+  Entity* small = Entity_New();  // looked at before the trigger
+  small->flags = EntityFlag_Overlap;
+  small->mass = -1;
+  small->radius = 2;
+  vec2_set(small->pos, 300, 300);
+  GameLib_AddEntity(small);
+  Entity* wide = Entity_New();
+  wide->flags = EntityFlag_Overlap;
+  wide->mass = 0;
+  wide->radius = 200;
+  vec2_set(wide->pos, 1000, 300);
+  wide->overlap = [](Entity*, Entity*) { overlaps++; };
+  GameLib_AddEntity(wide);
+  for (int s = 0; s < 3; s++) GameLib_ProcLoop();
+  EXPECT_EQ(0, overlaps) << "apart at first";
+  vec2_set(small->pos, 820, 300);  // in the square, three cells from the trigger
+  GameLib_ProcLoop();
+  return overlaps;
+}
+
+TEST_F(WorldIndex, AWideTriggerMeetsABodyAHandMovedIntoIt) {
+  EXPECT_EQ(1, WideTriggerOverlaps(0));
+  EXPECT_EQ(1, WideTriggerOverlaps(1));
+}
+
 TEST_F(WorldIndex, TheDrawingOrderIsTheSameAsTheBubbleSortGives) {
   // A list far out of order (the merge sort), then newcomers far from their
   // place (the insertion sort), equal keys among them, and a y that is no number.
