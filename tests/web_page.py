@@ -368,13 +368,16 @@ def level_complete(shot):
                if min(pixel(shot, x, y)[:2]) > 200 and pixel(shot, x, y)[2] < 60)
 
 
-STORED_SAVE = ("new Promise(function (done) { var r = indexedDB.open('/persist'); "
-               "r.onerror = function () { done(null); }; r.onsuccess = function () { "
-               "var q = r.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')"
-               ".get('/persist/game.save'); q.onerror = function () { done(null); }; "
-               "q.onsuccess = function () { var v = q.result; r.result.close(); "
-               "done(v && v.contents ? Array.from(v.contents) : (v ? 'no contents' : null)); "
-               "}; }; })")
+# The bytes a page keeps for a file of the game's (%s: its name), as a list.
+STORED = ("new Promise(function (done) { var r = indexedDB.open('/persist'); "
+          "r.onerror = function () { done(null); }; r.onsuccess = function () { "
+          "var q = r.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')"
+          ".get('/persist/%s'); q.onerror = function () { done(null); }; "
+          "q.onsuccess = function () { var v = q.result; r.result.close(); "
+          "done(v && v.contents ? Array.from(v.contents) : (v ? 'no contents' : null)); "
+          "}; }; })")
+STORED_SAVE = STORED % "game.save"
+MUTE_PRESSED = "document.getElementById('mute').getAttribute('aria-pressed') === "
 
 
 def printed(b, text):
@@ -824,16 +827,13 @@ def main():
         fps_title = frame_rate(b)
 
         # The page's sound button is the game's mute: pressed, the game mutes and
-        # the button says so; the game's M key lets the sound on again, and the
-        # button follows.
-        pressed = "document.getElementById('mute').getAttribute('aria-pressed') === "
+        # the button shows what the game reports; the game keeps it in its
+        # settings (looked at after the page has ended and been reloaded).
         b.eval("document.getElementById('mute').click()")
         try:
-            b.wait_for(pressed + "'true'", 10, "the sound button pressed")
-            b.tap("m", hold=0.3)  # a busy machine draws few frames
-            b.wait_for(pressed + "'false'", 10, "the sound button let go by M")
+            b.wait_for(MUTE_PRESSED + "'true'", 10, "the sound button pressed")
         except TimeoutError as e:
-            problems.append("the sound button and the game's mute disagree: %s" % e)
+            problems.append("the game did not report the sound button's mute: %s" % e)
 
         b.eval("window.__kept = []; window.addEventListener('keydown', "
                "function (e) { __kept.push(e.key + ':' + e.defaultPrevented); })")
@@ -872,8 +872,19 @@ def main():
                            "the ended page") or ""
         if "The game has ended" not in ended:
             problems.append("leaving from the title shows no ended page (%r)" % ended)
+        settings = b.eval(STORED % "settings.txt", True)
+        if not isinstance(settings, list) or "mute 1\n" not in bytes(settings).decode("latin-1"):
+            problems.append("the game's settings kept no mute from the sound button (%r)" %
+                            (settings,))
         b.call("Page.reload")
         first_frame(b, "after a reload")
+        try:
+            b.wait_for(MUTE_PRESSED + "'true'", 10, "the sound button still pressed")
+            b.eval("document.getElementById('mute').click()")
+            b.wait_for(MUTE_PRESSED + "'false'", 10, "the sound button let go")
+        except TimeoutError as e:
+            problems.append("after a reload the sound button does not follow the game's "
+                            "mute: %s" % e)
         shot, same = wait_screen(b, lambda s: differences(s, title_continue) == 0)
         if not same:
             problems.append("after quitting to the title and a reload the title differs from the "
